@@ -1,0 +1,253 @@
+import { describe, expect, it, vi } from "vitest";
+import * as defaultClient from "./backend";
+import { type Backend, type BridgeObject, type QtGlobals, connectWebChannel, createBackend } from "./backend";
+
+interface Sent {
+  operation: string;
+  args: unknown;
+}
+
+/**
+ * A stand-in for the backend's `bonko` object. Replies come a turn later, as
+ * they do over the real channel; `answer` decides each reply's JSON text.
+ */
+function fakeBridge(answer: (operation: string, args: unknown) => unknown = () => '{"ok":null}') {
+  const sent: Sent[] = [];
+  const listeners: ((name: string, payloadJson: string) => void)[] = [];
+  const bridge: BridgeObject = {
+    call: (operation, argsJson, reply) => {
+      const args: unknown = JSON.parse(argsJson);
+      sent.push({ operation, args });
+      queueMicrotask(() => {
+        reply(answer(operation, args));
+      });
+    },
+    event: {
+      connect: (listener) => {
+        listeners.push(listener);
+      },
+    },
+  };
+  const emit = (name: string, payload: unknown) => {
+    for (const listener of listeners) listener(name, JSON.stringify(payload));
+  };
+  return { bridge, sent, emit, listeners };
+}
+
+function backendOver(bridge: BridgeObject) {
+  const connect = vi.fn(() => Promise.resolve(bridge));
+  return { backend: createBackend(connect), connect };
+}
+
+/** Lets every pending reply and continuation run. */
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe("invoke", () => {
+  const config = {
+    micEnabled: true,
+    micSensitivity: 0.25,
+    usbEnabled: false,
+    sounds: [{ id: "goat", name: "Goat", file: "goat.mp3" }],
+  };
+  it.each([
+    { call: (b: Backend) => b.invoke("get_idle_time"), operation: "get_idle_time", args: {}, reply: '{"ok":42}', result: 42 },
+    { call: (b: Backend) => b.invoke("stop_sound", {}), operation: "stop_sound", args: {}, reply: '{"ok":null}', result: null },
+    {
+      call: (b: Backend) => b.invoke("play_sound", { name: "goat.mp3" }),
+      operation: "play_sound",
+      args: { name: "goat.mp3" },
+      reply: '{"ok":null}',
+      result: null,
+    },
+    {
+      call: (b: Backend) => b.invoke("play_sound", { name: null }),
+      operation: "play_sound",
+      args: { name: null },
+      reply: '{"ok":null}',
+      result: null,
+    },
+    {
+      call: (b: Backend) => b.invoke("set_feature_config", config),
+      operation: "set_feature_config",
+      args: config,
+      reply: '{"ok":null}',
+      result: null,
+    },
+  ])("$operation sends its arguments as JSON and resolves the ok value", async ({ call, operation, args, reply, result }) => {
+    const fake = fakeBridge(() => reply);
+    const { backend } = backendOver(fake.bridge);
+    await expect(call(backend)).resolves.toStrictEqual(result);
+    expect(fake.sent).toStrictEqual([{ operation, args }]);
+  });
+
+  it.each([
+    { reply: `{"error":"❌ ERROR: Sound file 'nope.mp3' not found!"}`, rejection: "❌ ERROR: Sound file 'nope.mp3' not found!" },
+    { reply: '{"error":"sending on a closed channel"}', rejection: "sending on a closed channel" },
+    { reply: '{"error":""}', rejection: "" },
+  ])("rejects with the backend's error string as given: $rejection", async ({ reply, rejection }) => {
+    const { backend } = backendOver(fakeBridge(() => reply).bridge);
+    await expect(backend.invoke("play_sound", { name: "nope.mp3" })).rejects.toBe(rejection);
+  });
+
+  it.each([
+    { reply: "not json" },
+    { reply: "{}" },
+    { reply: "[1]" },
+    { reply: { ok: 1 } },
+  ])("rejects a malformed reply $reply with an Error", async ({ reply }) => {
+    const { backend } = backendOver(fakeBridge(() => reply).bridge);
+    await expect(backend.callRaw("get_idle_time", "{}")).rejects.toThrow(/^Malformed reply from the backend to get_idle_time/);
+  });
+});
+
+describe("connection", () => {
+  it("is made once and shared by overlapping calls", async () => {
+    const fake = fakeBridge(() => '{"ok":0}');
+    const { backend, connect } = backendOver(fake.bridge);
+    await Promise.all([backend.invoke("get_idle_time"), backend.invoke("stop_sound"), backend.listen("slap", () => undefined)]);
+    await backend.invoke("get_idle_time");
+    expect(connect).toHaveBeenCalledTimes(1);
+    expect(fake.listeners).toHaveLength(1);
+  });
+
+  it("is tried again after a failed attempt", async () => {
+    const fake = fakeBridge(() => '{"ok":7}');
+    const connect = vi
+      .fn<() => Promise<BridgeObject>>()
+      .mockRejectedValueOnce(new Error("no channel yet"))
+      .mockResolvedValue(fake.bridge);
+    const backend = createBackend(connect);
+    await expect(backend.invoke("get_idle_time")).rejects.toThrow("no channel yet");
+    await expect(backend.invoke("get_idle_time")).resolves.toBe(7);
+    expect(connect).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("listen", () => {
+  function eventBackend() {
+    let nextId = 10;
+    const fake = fakeBridge((operation) => (operation === "plugin:event|listen" ? `{"ok":${nextId++}}` : '{"ok":null}'));
+    return { fake, backend: backendOver(fake.bridge).backend };
+  }
+
+  it("delivers only its own event's payloads until unlistened", async () => {
+    const { fake, backend } = eventBackend();
+    const slaps: unknown[] = [];
+    const usb: unknown[] = [];
+    const unlistenSlap = await backend.listen("slap", (payload) => slaps.push(payload));
+    await backend.listen("usb", (payload) => usb.push(payload));
+    expect(fake.sent).toStrictEqual([
+      { operation: "plugin:event|listen", args: { event: "slap" } },
+      { operation: "plugin:event|listen", args: { event: "usb" } },
+    ]);
+
+    fake.emit("slap", null);
+    fake.emit("usb", { port: 3 });
+    fake.emit("slap", 2);
+    expect(slaps).toStrictEqual([null, 2]);
+    expect(usb).toStrictEqual([{ port: 3 }]);
+
+    unlistenSlap();
+    unlistenSlap();
+    fake.emit("slap", 3);
+    await settle();
+    expect(slaps).toStrictEqual([null, 2]);
+    expect(fake.sent.slice(2)).toStrictEqual([{ operation: "plugin:event|unlisten", args: { event: "slap", id: 10 } }]);
+  });
+
+  it("keeps other handlers of the same event when one unlistens", async () => {
+    const { fake, backend } = eventBackend();
+    const first: unknown[] = [];
+    const second: unknown[] = [];
+    const unlistenFirst = await backend.listen("slap", (payload) => first.push(payload));
+    await backend.listen("slap", (payload) => second.push(payload));
+    unlistenFirst();
+    fake.emit("slap", null);
+    await settle();
+    expect(first).toStrictEqual([]);
+    expect(second).toStrictEqual([null]);
+    expect(fake.sent.at(-1)).toStrictEqual({ operation: "plugin:event|unlisten", args: { event: "slap", id: 10 } });
+  });
+
+  it.each([
+    { reply: '{"error":"event plugin unavailable"}', rejection: "event plugin unavailable" },
+    { reply: '{"ok":"ten"}', rejection: new Error('The backend answered no listener id for event slap: "ten"') },
+  ])("fails when the backend grants no listener: $reply", async ({ reply, rejection }) => {
+    const fake = fakeBridge(() => reply);
+    const { backend } = backendOver(fake.bridge);
+    const handler = vi.fn();
+    await expect(backend.listen("slap", handler)).rejects.toStrictEqual(rejection);
+    fake.emit("slap", null);
+    expect(handler).not.toHaveBeenCalled();
+  });
+});
+
+describe("connectWebChannel", () => {
+  const transport = { send: () => undefined };
+
+  function channelOffering(objects: Record<string, unknown>): NonNullable<QtGlobals["QWebChannel"]> {
+    return class {
+      readonly objects = objects;
+      constructor(given: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) {
+        expect(given).toBe(transport);
+        queueMicrotask(() => {
+          ready(this);
+        });
+      }
+    };
+  }
+
+  it.each<{ name: string; scope: QtGlobals; error: RegExp }>([
+    { name: "no qt global", scope: { QWebChannel: channelOffering({}) }, error: /qt\.webChannelTransport is missing/ },
+    { name: "no QWebChannel", scope: { qt: { webChannelTransport: transport } }, error: /QWebChannel is missing/ },
+    {
+      name: "no bonko object",
+      scope: { qt: { webChannelTransport: transport }, QWebChannel: channelOffering({ other: {} }) },
+      error: /no usable "bonko" object/,
+    },
+    {
+      name: "a bonko object without the event signal",
+      scope: { qt: { webChannelTransport: transport }, QWebChannel: channelOffering({ bonko: { call: () => undefined } }) },
+      error: /no usable "bonko" object/,
+    },
+  ])("rejects clearly with $name", async ({ scope, error }) => {
+    await expect(connectWebChannel(scope)).rejects.toThrow(error);
+  });
+
+  it("resolves the backend's bonko object", async () => {
+    const { bridge } = fakeBridge();
+    const scope = { qt: { webChannelTransport: transport }, QWebChannel: channelOffering({ bonko: bridge }) };
+    await expect(connectWebChannel(scope)).resolves.toBe(bridge);
+  });
+});
+
+describe("the page's shared client", () => {
+  it("rejects calls clearly where the page runs outside the program", async () => {
+    await expect(defaultClient.invoke("get_idle_time")).rejects.toThrow(/^Bonko backend unavailable: /);
+    await expect(defaultClient.listen("slap", () => undefined)).rejects.toThrow(/^Bonko backend unavailable: /);
+  });
+
+  it("is exposed on the global object for tests and debugging", () => {
+    expect((globalThis as { __bonkoBackend?: Backend }).__bonkoBackend).toStrictEqual({
+      invoke: defaultClient.invoke,
+      listen: defaultClient.listen,
+      callRaw: defaultClient.callRaw,
+    });
+  });
+});
+
+// Checked by the type checker, never run: the argument maps refuse bad calls.
+export function rejectedByTheTypeChecker(b: Backend) {
+  // @ts-expect-error set_feature_config needs its configuration
+  void b.invoke("set_feature_config");
+  // @ts-expect-error micEnabled is a boolean
+  void b.invoke("set_feature_config", { micEnabled: 1, micSensitivity: 0.5, usbEnabled: false, sounds: [] });
+  // @ts-expect-error the name is a string or null
+  void b.invoke("play_sound", { name: 42 });
+  // @ts-expect-error no such command
+  void b.invoke("play_sounds", {});
+  const idle: Promise<number> = b.invoke("get_idle_time");
+  // @ts-expect-error play_sound answers null
+  const wrong: Promise<number> = b.invoke("play_sound");
+  return [idle, wrong];
+}
