@@ -1,0 +1,160 @@
+#include "core/command_args.h"
+
+#include <cmath>
+#include <limits>
+
+namespace bonko {
+namespace {
+
+using nlohmann::json;
+
+std::string describe(const json& value) { return value.type_name(); }
+
+class ArgReader {
+ public:
+  ArgReader(std::string_view command, const StrictJson& args) : command_(command), args_(args) {}
+
+  ArgsError error(std::string_view arg, const std::string& reason) const {
+    return {"invalid args `" + std::string(arg) + "` for command `" + std::string(command_) +
+            "`: " + reason};
+  }
+
+  // The value under `key`, nullptr when absent, or an error when the key (or an
+  // object below it) repeats a key.
+  std::variant<const json*, ArgsError> find(std::string_view key) const {
+    const std::string name(key);
+    if (auto dup = args_.duplicates.find(name); dup != args_.duplicates.end()) {
+      return error(key, "duplicate field `" + dup->second + "`");
+    }
+    auto it = args_.value.find(name);
+    return it == args_.value.end() ? nullptr : &*it;
+  }
+
+  std::variant<bool, ArgsError> requireBool(std::string_view key) const {
+    auto found = find(key);
+    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+    const json* value = std::get<const json*>(found);
+    if (!value) return error(key, "missing required key `" + std::string(key) + "`");
+    if (!value->is_boolean()) return error(key, "expected a boolean, found " + describe(*value));
+    return value->get<bool>();
+  }
+
+  std::variant<std::string, ArgsError> requireString(std::string_view key) const {
+    auto found = find(key);
+    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+    const json* value = std::get<const json*>(found);
+    if (!value) return error(key, "missing required key `" + std::string(key) + "`");
+    if (!value->is_string()) return error(key, "expected a string, found " + describe(*value));
+    return value->get<std::string>();
+  }
+
+  std::variant<double, ArgsError> requireNumber(std::string_view key) const {
+    auto found = find(key);
+    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+    const json* value = std::get<const json*>(found);
+    if (!value) return error(key, "missing required key `" + std::string(key) + "`");
+    if (!value->is_number()) return error(key, "expected a number, found " + describe(*value));
+    return value->get<double>();
+  }
+
+ private:
+  std::string_view command_;
+  const StrictJson& args_;
+};
+
+std::variant<SoundInfo, std::string> decodeSoundInfo(const json& entry) {
+  if (!entry.is_object()) return "expected an object, found " + describe(entry);
+  SoundInfo info;
+  for (auto [field, target] :
+       {std::pair{"id", &info.id}, std::pair{"name", &info.name}, std::pair{"file", &info.file}}) {
+    auto it = entry.find(field);
+    if (it == entry.end()) return std::string("missing field `") + field + "`";
+    if (!it->is_string()) {
+      return std::string("field `") + field + "`: expected a string, found " + describe(*it);
+    }
+    *target = it->get<std::string>();
+  }
+  return info;
+}
+
+}  // namespace
+
+std::optional<ArgsError> requireArgsObject(std::string_view command, const StrictJson& args) {
+  if (args.value.is_object()) return std::nullopt;
+  return ArgsError{"invalid args for command `" + std::string(command) +
+                   "`: expected a JSON object, found " + describe(args.value)};
+}
+
+Decoded<PlaySoundArgs> decodePlaySoundArgs(const StrictJson& args) {
+  if (auto err = requireArgsObject("play_sound", args)) return *err;
+  ArgReader reader("play_sound", args);
+  auto found = reader.find("name");
+  if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+  const json* name = std::get<const json*>(found);
+  if (!name || name->is_null()) return PlaySoundArgs{};
+  if (!name->is_string()) {
+    return reader.error("name", "expected a string or null, found " + describe(*name));
+  }
+  return PlaySoundArgs{name->get<std::string>()};
+}
+
+Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "set_feature_config";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  ArgReader reader(kCommand, args);
+  FeatureConfig config;
+
+  auto mic = reader.requireBool("micEnabled");
+  if (auto* err = std::get_if<ArgsError>(&mic)) return *err;
+  config.micEnabled = std::get<bool>(mic);
+
+  auto sensitivity = reader.requireNumber("micSensitivity");
+  if (auto* err = std::get_if<ArgsError>(&sensitivity)) return *err;
+  config.micSensitivity = static_cast<float>(std::get<double>(sensitivity));
+
+  auto usb = reader.requireBool("usbEnabled");
+  if (auto* err = std::get_if<ArgsError>(&usb)) return *err;
+  config.usbEnabled = std::get<bool>(usb);
+
+  auto found = reader.find("sounds");
+  if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+  const json* sounds = std::get<const json*>(found);
+  if (!sounds) return reader.error("sounds", "missing required key `sounds`");
+  if (!sounds->is_array()) {
+    return reader.error("sounds", "expected an array, found " + describe(*sounds));
+  }
+  config.sounds.reserve(sounds->size());
+  for (std::size_t i = 0; i < sounds->size(); ++i) {
+    auto entry = decodeSoundInfo((*sounds)[i]);
+    if (auto* reason = std::get_if<std::string>(&entry)) {
+      return reader.error("sounds", "entry " + std::to_string(i) + ": " + *reason);
+    }
+    config.sounds.push_back(std::move(std::get<SoundInfo>(entry)));
+  }
+  return config;
+}
+
+Decoded<ListenArgs> decodeListenArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "plugin:event|listen";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  auto event = ArgReader(kCommand, args).requireString("event");
+  if (auto* err = std::get_if<ArgsError>(&event)) return *err;
+  return ListenArgs{std::get<std::string>(event)};
+}
+
+Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "plugin:event|unlisten";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  ArgReader reader(kCommand, args);
+  auto event = reader.requireString("event");
+  if (auto* err = std::get_if<ArgsError>(&event)) return *err;
+  auto id = reader.requireNumber("id");
+  if (auto* err = std::get_if<ArgsError>(&id)) return *err;
+  const double raw = std::get<double>(id);
+  if (raw < 0 || raw != std::floor(raw) || raw > 9007199254740991.0) {
+    return reader.error("id", "expected a non-negative whole number");
+  }
+  return UnlistenArgs{std::get<std::string>(event), static_cast<std::uint64_t>(raw)};
+}
+
+}  // namespace bonko

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/feature_state.h"
+#include "core/strict_json.h"
+
+namespace bonko {
+
+// Decoding of each operation's JSON arguments. Every decoder checks all it needs
+// before anything runs, so a rejected call has no effect; the error names the
+// first offending argument (in the operation's argument order) and the operation.
+
+struct ArgsError {
+  std::string message;
+};
+
+template <class T>
+using Decoded = std::variant<T, ArgsError>;
+
+struct PlaySoundArgs {
+  std::optional<std::string> name;
+};
+
+struct ListenArgs {
+  std::string event;
+};
+
+struct UnlistenArgs {
+  std::string event;
+  std::uint64_t id = 0;
+};
+
+// For operations that take no arguments: the arguments must still be an object.
+std::optional<ArgsError> requireArgsObject(std::string_view command, const StrictJson& args);
+
+Decoded<PlaySoundArgs> decodePlaySoundArgs(const StrictJson& args);
+Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args);
+Decoded<ListenArgs> decodeListenArgs(const StrictJson& args);
+Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args);
+
+}  // namespace bonko

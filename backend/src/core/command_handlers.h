@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/feature_state.h"
+
+namespace bonko {
+
+// The bodies behind the operations the page may call. Arguments arrive already
+// decoded and checked; an optional string result is the error the page is given.
+class CommandHandlers {
+ public:
+  virtual ~CommandHandlers() = default;
+
+  virtual std::optional<std::string> playSound(std::optional<std::string> name) = 0;
+  virtual std::optional<std::string> stopSound() = 0;
+  virtual void showMainWindow() = 0;
+  virtual std::uint64_t idleSeconds() = 0;
+  virtual void setFeatureConfig(FeatureConfig config) = 0;
+
+  // Event subscription for the page; ids are the page's handle to unsubscribe.
+  virtual std::uint64_t listen(const std::string& event) = 0;
+  virtual void unlisten(const std::string& event, std::uint64_t id) = 0;
+};
+
+}  // namespace bonko

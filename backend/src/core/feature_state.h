@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/poison_mutex.h"
+#include "core/sound_info.h"
+
+namespace bonko {
+
+struct FeatureConfig {
+  bool micEnabled = false;
+  float micSensitivity = 0.5F;
+  bool usbEnabled = false;
+  std::vector<SoundInfo> sounds;
+};
+
+// The detectors' settings as last pushed by the page. The detectors read the three
+// switches on every buffer or device message, so those are lock-free cells; the
+// sound list is only touched on a trigger and sits behind its own lock.
+class FeatureState {
+ public:
+  FeatureState();
+
+  bool micEnabled() const { return micEnabled_.load(std::memory_order_relaxed); }
+  float micSensitivity() const;
+  bool usbEnabled() const { return usbEnabled_.load(std::memory_order_relaxed); }
+
+  // Stores the three settings, then swaps in the new list unless the list lock is
+  // poisoned (the old list then stays). Returns false in that case.
+  bool update(FeatureConfig config);
+
+  // The `file` of the entry at index `pick(size)`, or nullopt for an empty list or
+  // a poisoned lock. The lock is held only while the entry is copied.
+  template <class Pick>
+  std::optional<std::string> pickSoundFile(Pick&& pick) {
+    auto sounds = sounds_.lock();
+    if (sounds.poisoned() || sounds->empty()) return std::nullopt;
+    return (*sounds)[pick(sounds->size())].file;
+  }
+
+  std::vector<SoundInfo> soundsSnapshot();
+
+ private:
+  std::atomic<bool> micEnabled_{false};
+  std::atomic<std::uint32_t> micSensitivityBits_;
+  std::atomic<bool> usbEnabled_{false};
+  PoisonMutex<std::vector<SoundInfo>> sounds_;
+};
+
+}  // namespace bonko

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace bonko {
+
+struct ProductInfo {
+  QString name = QStringLiteral("Bonko");
+  QString version = QStringLiteral("0.1.0");
+  QString description = QStringLiteral("Back to work focus app");
+  QString identifier = QStringLiteral("app.bonko.desktop");
+};
+
+struct WindowConfig {
+  QString label = QStringLiteral("main");
+  QString title = QStringLiteral("Bonko");
+  int width = 350;
+  int height = 500;
+};
+
+// Everything fixed about the application, built once before the event loop.
+struct AppContext {
+  ProductInfo product;
+  WindowConfig mainWindow;
+  QImage defaultWindowIcon;  // 16x16 RGBA
+};
+
+struct ContextError {
+  QString message;
+};
+
+// Builds the context on a short-lived thread with an 8 MiB stack, so building it
+// can never exhaust the main thread's stack; waits for it.
+std::optional<AppContext> buildAppContext(ContextError& error);
+
+}  // namespace bonko

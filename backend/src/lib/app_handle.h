@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/audio_state.h"
+#include "core/feature_state.h"
+
+namespace bonko {
+
+// The two managed states, created before the event loop and alive until the
+// process ends, plus the way back to the page.
+struct ManagedStates {
+  explicit ManagedStates(Sender<PlaybackCommand> playbackQueue) : audio(std::move(playbackQueue)) {}
+
+  AudioState audio;
+  FeatureState features;
+  // Set by the window shell before any background thread starts; callable from
+  // any thread.
+  std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
+};
+
+// Cheap, copyable, thread-safe handle through which background threads reach the
+// managed states and the page.
+class AppHandle {
+ public:
+  explicit AppHandle(std::shared_ptr<ManagedStates> states) : states_(std::move(states)) {}
+
+  AudioState& audio() const { return states_->audio; }
+  FeatureState& features() const { return states_->features; }
+  void emitToPage(const std::string& event, const std::string& payloadJson = "null") const {
+    if (states_->emitToPage) states_->emitToPage(event, payloadJson);
+  }
+
+ private:
+  std::shared_ptr<ManagedStates> states_;
+};
+
+}  // namespace bonko

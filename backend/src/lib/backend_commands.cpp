@@ -1,0 +1,46 @@
+#include "lib/backend_commands.h"
+
+#include "core/idle_time.h"
+#include "core/playback_requests.h"
+
+namespace bonko {
+
+BackendCommands::BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle,
+                                 WindowControl& window, EventSubscriptions& subscriptions,
+                                 Options options)
+    : app_(std::move(app)),
+      idle_(std::move(idle)),
+      window_(window),
+      subscriptions_(subscriptions),
+      options_(std::move(options)) {}
+
+std::optional<std::string> BackendCommands::playSound(std::optional<std::string> name) {
+  return requestPlay(app_.audio(), name, options_.soundDirs, entryExists);
+}
+
+std::optional<std::string> BackendCommands::stopSound() { return requestStop(app_.audio()); }
+
+void BackendCommands::showMainWindow() {
+  if (options_.startInTray) return;
+  window_.show();
+  window_.unminimize();
+  window_.focus();
+}
+
+std::uint64_t BackendCommands::idleSeconds() {
+  return idleSecondsOrZero(idle_ ? idle_->idleMilliseconds() : std::nullopt);
+}
+
+void BackendCommands::setFeatureConfig(FeatureConfig config) {
+  app_.features().update(std::move(config));
+}
+
+std::uint64_t BackendCommands::listen(const std::string& event) {
+  return subscriptions_.add(event);
+}
+
+void BackendCommands::unlisten(const std::string& event, std::uint64_t id) {
+  subscriptions_.remove(event, id);
+}
+
+}  // namespace bonko

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "core/command_handlers.h"
+#include "core/sound_lookup.h"
+#include "lib/app_handle.h"
+#include "lib/event_subscriptions.h"
+#include "lib/window_control.h"
+#include "platform/idle_source.h"
+
+namespace bonko {
+
+// The bodies of the page's commands, run on the main thread.
+class BackendCommands final : public CommandHandlers {
+ public:
+  struct Options {
+    SoundSearchDirs soundDirs;
+    // A start from the log-on entry stays in the tray: the page's request to show
+    // the window at the end of its splash is ignored until the user has opened
+    // the window once.
+    bool startInTray = false;
+  };
+
+  BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle, WindowControl& window,
+                  EventSubscriptions& subscriptions, Options options);
+
+  std::optional<std::string> playSound(std::optional<std::string> name) override;
+  std::optional<std::string> stopSound() override;
+  void showMainWindow() override;
+  std::uint64_t idleSeconds() override;
+  void setFeatureConfig(FeatureConfig config) override;
+  std::uint64_t listen(const std::string& event) override;
+  void unlisten(const std::string& event, std::uint64_t id) override;
+
+  // The user opened the window (from the tray): page requests count from now on.
+  void userOpenedWindow() { options_.startInTray = false; }
+
+ private:
+  AppHandle app_;
+  std::unique_ptr<IdleSource> idle_;
+  WindowControl& window_;
+  EventSubscriptions& subscriptions_;
+  Options options_;
+};
+
+}  // namespace bonko

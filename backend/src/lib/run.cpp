@@ -1,0 +1,137 @@
+#include "lib/run.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QTimer>
+#include <QWebChannel>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "audio/microphone_thread.h"
+#include "audio/playback_thread.h"
+#include "devices/device_listener_thread.h"
+#include "lib/app_context.h"
+#include "lib/backend_commands.h"
+#include "lib/setup_hook.h"
+#include "platform/idle_source_chooser.h"
+#include "shell/asset_scheme.h"
+#include "shell/bridge.h"
+#include "shell/engine_setup.h"
+#include "shell/main_window.h"
+#include "shell/page_events.h"
+#include "shell/quiet_messages.h"
+#include "shell/quit_on_signals.h"
+#include "shell/web_profile.h"
+
+namespace bonko {
+namespace {
+
+constexpr int kContextFailureExitCode = 101;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(kContextFailureExitCode);
+}
+
+bool hasArgument(int argc, char** argv, std::string_view wanted) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == wanted) return true;
+  }
+  return false;
+}
+
+SoundSearchDirs soundSearchDirs() {
+  SoundSearchDirs dirs;
+  const QString exeDir = QCoreApplication::applicationDirPath();
+  dirs.executableDir = exeDir.toStdString();
+  dirs.resourceDir = exeDir.toStdString();
+  if (const char* backend = std::getenv("BONKO_BACKEND_DIR"); backend && *backend) {
+    dirs.backendDir = std::filesystem::path(backend);
+  }
+  return dirs;
+}
+
+// Everything that lives from "event loop ready" to quit, torn down in an order
+// that lets the page write its storage before the profile goes.
+struct Shell {
+  std::unique_ptr<AssetSchemeHandler> assets = std::make_unique<AssetSchemeHandler>();
+  std::unique_ptr<QWebEngineProfile> profile;
+  EventSubscriptions subscriptions;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<BackendCommands> commands;
+  std::unique_ptr<Bridge> bridge;
+  std::unique_ptr<QWebChannel> channel;
+
+  ~Shell() {
+    window.reset();
+    channel.reset();
+    bridge.reset();
+    commands.reset();
+    profile.reset();
+  }
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  auto [playbackSender, playbackReceiver] = makeChannel<PlaybackCommand>();
+  auto states = std::make_shared<ManagedStates>(std::move(playbackSender));
+  const AppHandle app(states);
+
+  installQuietMessageHandler();
+  registerAssetScheme();
+  configureWebEngine();
+  QCoreApplication::setApplicationName(QStringLiteral("bonko"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+  ContextError contextError;
+  std::optional<AppContext> context = buildAppContext(contextError);
+  if (!context) {
+    std::fprintf(stderr, "error while building the application context: %s\n",
+                 contextError.message.toUtf8().constData());
+    return kContextFailureExitCode;
+  }
+
+  const bool startInTray = hasArgument(argc, argv, "--minimized");
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationDisplayName(context->product.name);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context->defaultWindowIcon)));
+  QuitOnSignals quitOnSignals;
+
+  Shell shell;
+  shell.profile = makePersistentProfile(*shell.assets);
+
+  QTimer::singleShot(
+      0, &qapp,
+      [&, receiver =
+              std::make_shared<Receiver<PlaybackCommand>>(std::move(playbackReceiver))]() mutable {
+        shell.window = std::make_unique<MainWindow>(context->mainWindow, shell.profile.get());
+        shell.commands = std::make_unique<BackendCommands>(
+            app, makeSessionIdleSource(), *shell.window, shell.subscriptions,
+            BackendCommands::Options{soundSearchDirs(), startInTray});
+        shell.bridge = std::make_unique<Bridge>(context->mainWindow.label, *shell.commands,
+                                                shell.subscriptions);
+        shell.channel = std::make_unique<QWebChannel>();
+        shell.channel->registerObject(QStringLiteral("bonko"), shell.bridge.get());
+        shell.window->page()->setWebChannel(shell.channel.get());
+        states->emitToPage = [events = PageEvents(shell.bridge.get())](const std::string& event,
+                                                                       const std::string& payload) {
+          events.emitEvent(event, payload);
+        };
+        shell.window->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
+
+        runSetupHook(std::move(*receiver), app,
+                     SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
+                                runDeviceListenerThread, fatal});
+      });
+
+  return qapp.exec();
+}
+
+}  // namespace bonko

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/channel.h"
+#include "core/playback_command.h"
+#include "lib/app_handle.h"
+
+namespace bonko {
+
+// Starts one detached background thread; throws std::system_error when the
+// system cannot create it.
+using ThreadSpawner = std::function<void(std::function<void()> body)>;
+
+struct SetupSteps {
+  ThreadSpawner spawn;
+  std::function<void(Receiver<PlaybackCommand>)> playbackThread;
+  std::function<void(AppHandle)> microphoneThread;
+  std::function<void(AppHandle)> deviceListenerThread;
+  // Ends the process with the message; does not return.
+  std::function<void(const std::string& message)> fatal;
+};
+
+// Runs once when the event loop is ready: the playback, microphone and device
+// listener threads, in that order. A thread that cannot be started is fatal and
+// nothing after it runs.
+void runSetupHook(Receiver<PlaybackCommand> playbackQueue, const AppHandle& app,
+                  const SetupSteps& steps);
+
+// The real spawner: std::thread, detached at once (the threads end with the
+// process).
+void spawnDetachedThread(std::function<void()> body);
+
+}  // namespace bonko

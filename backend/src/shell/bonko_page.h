@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+namespace bonko {
+
+// The page of the main window. It never leaves the program's own scheme: links
+// meant for a new window go to the system's default handler instead.
+class BonkoPage final : public QWebEnginePage {
+  Q_OBJECT
+
+ public:
+  BonkoPage(QWebEngineProfile* profile, QObject* parent);
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                int line, const QString& source) override;
+};
+
+// http:, https:, mailto: and tel: are handed to the system; anything else is
+// dropped.
+bool isExternallyOpenable(const QUrl& url);
+
+}  // namespace bonko

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+#include "core/command_handlers.h"
+#include "lib/event_subscriptions.h"
+
+namespace bonko {
+
+// The one object the page sees over the web channel. `call` answers with JSON
+// text, {"ok": value} or {"error": message}; `event` carries backend events the
+// page subscribed to.
+class Bridge final : public QObject {
+  Q_OBJECT
+
+ public:
+  Bridge(QString windowLabel, CommandHandlers& handlers, const EventSubscriptions& subscriptions,
+         QObject* parent = nullptr);
+
+  Q_INVOKABLE QString call(const QString& operation, const QString& argsJson);
+
+  // Main thread only.
+  void deliver(const std::string& event, const std::string& payloadJson);
+
+ signals:
+  void event(const QString& name, const QString& payloadJson);
+
+ private:
+  QString windowLabel_;
+  CommandHandlers& handlers_;
+  const EventSubscriptions& subscriptions_;
+};
+
+}  // namespace bonko

@@ -1,0 +1,73 @@
+#include "shell/main_window.h"
+
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include "lib/app_context.h"
+#include "shell/bonko_page.h"
+
+namespace bonko {
+namespace {
+
+bool isZoomGesture(QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    return static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
+  }
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->modifiers().testFlag(Qt::ControlModifier)) return false;
+    switch (key->key()) {
+      case Qt::Key_Plus:
+      case Qt::Key_Minus:
+      case Qt::Key_Equal:
+      case Qt::Key_0:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowConfig& config, QWebEngineProfile* profile) {
+  setPage(new BonkoPage(profile, this));  // a child: torn down with the window
+  setWindowTitle(config.title);
+  setFixedSize(config.width, config.height);
+  setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void MainWindow::show() { QWebEngineView::show(); }
+
+void MainWindow::unminimize() {
+  if (windowState().testFlag(Qt::WindowMinimized)) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  }
+}
+
+void MainWindow::focus() {
+  raise();
+  activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  hide();
+  event->ignore();
+}
+
+// The engine renders into a child widget that it may replace at any time; page
+// zoom shortcuts are caught there before the engine sees them.
+void MainWindow::childEvent(QChildEvent* event) {
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+  QWebEngineView::childEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (isZoomGesture(event)) return true;
+  return QWebEngineView::eventFilter(watched, event);
+}
+
+}  // namespace bonko

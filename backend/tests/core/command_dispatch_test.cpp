@@ -1,0 +1,190 @@
+#include "core/command_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace bonko {
+namespace {
+
+// Records every handler body that ran, so a rejected call can be shown to have
+// run none.
+class RecordingHandlers final : public CommandHandlers {
+ public:
+  std::vector<std::string> ran;
+  std::optional<std::optional<std::string>> playedName;
+  std::optional<FeatureConfig> config;
+  std::optional<std::string> playError;
+
+  std::optional<std::string> playSound(std::optional<std::string> name) override {
+    ran.push_back("play_sound");
+    playedName = name;
+    return playError;
+  }
+  std::optional<std::string> stopSound() override {
+    ran.push_back("stop_sound");
+    return std::nullopt;
+  }
+  void showMainWindow() override { ran.push_back("show_main_window"); }
+  std::uint64_t idleSeconds() override {
+    ran.push_back("get_idle_time");
+    return 42;
+  }
+  void setFeatureConfig(FeatureConfig c) override {
+    ran.push_back("set_feature_config");
+    config = std::move(c);
+  }
+  std::uint64_t listen(const std::string&) override {
+    ran.push_back("listen");
+    return 7;
+  }
+  void unlisten(const std::string&, std::uint64_t) override { ran.push_back("unlisten"); }
+};
+
+constexpr const char* kGoodFeatureArgs =
+    R"({"micEnabled":true,"micSensitivity":0.25,"usbEnabled":false,)"
+    R"("sounds":[{"id":"a","name":"A","file":"a.mp3","desc":"ignored"}]})";
+
+struct AcceptedCall {
+  const char* operation;
+  const char* args;
+  nlohmann::json expected;
+};
+
+TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
+  const AcceptedCall cases[] = {
+      {"play_sound", R"({"name":"fart.mp3"})", nullptr},
+      {"play_sound", R"({})", nullptr},
+      {"play_sound", R"({"name":null})", nullptr},
+      {"play_sound", "", nullptr},
+      {"stop_sound", R"({})", nullptr},
+      {"stop_sound", R"({"unused":1})", nullptr},
+      {"show_main_window", R"({})", nullptr},
+      {"get_idle_time", R"({})", 42},
+      {"set_feature_config", kGoodFeatureArgs, nullptr},
+      {"set_feature_config",
+       R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[]})", nullptr},
+      {"plugin:event|listen", R"({"event":"slap"})", 7},
+      {"plugin:event|unlisten", R"({"event":"slap","id":7})", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " " + c.args);
+    RecordingHandlers handlers;
+    const CommandReply reply = dispatchCommand("main", c.operation, c.args, handlers);
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(reply.value, c.expected);
+    ASSERT_EQ(handlers.ran.size(), 1U);
+  }
+}
+
+TEST(CommandDispatch, DecodesArgumentValues) {
+  RecordingHandlers handlers;
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config", kGoodFeatureArgs, handlers).ok);
+  ASSERT_TRUE(handlers.config);
+  EXPECT_TRUE(handlers.config->micEnabled);
+  EXPECT_FLOAT_EQ(handlers.config->micSensitivity, 0.25F);
+  EXPECT_FALSE(handlers.config->usbEnabled);
+  EXPECT_EQ(handlers.config->sounds, (std::vector<SoundInfo>{{"a", "A", "a.mp3"}}));
+
+  ASSERT_TRUE(
+      dispatchCommand("main", "set_feature_config",
+                      R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[]})",
+                      handlers)
+          .ok);
+  EXPECT_EQ(handlers.config->micSensitivity, 1.0F);
+  EXPECT_TRUE(handlers.config->sounds.empty());
+
+  ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":null})", handlers).ok);
+  EXPECT_EQ(*handlers.playedName, std::nullopt);
+  ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":"x.mp3"})", handlers).ok);
+  EXPECT_EQ(*handlers.playedName, "x.mp3");
+}
+
+struct RejectedCall {
+  const char* window;
+  const char* operation;
+  const char* args;
+  const char* expectedError;
+};
+
+TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
+  const RejectedCall cases[] = {
+      {"main", "play_sound", R"({"name":42})",
+       "invalid args `name` for command `play_sound`: expected a string or null, found number"},
+      {"main", "play_sound", R"({"name":"a","name":"b"})",
+       "invalid args `name` for command `play_sound`: duplicate field `name`"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":"yes","micSensitivity":0.5,"usbEnabled":1,"sounds":[]})",
+       "invalid args `micEnabled` for command `set_feature_config`: expected a boolean, found "
+       "string"},
+      {"main", "set_feature_config", R"({"micSensitivity":"0.5","usbEnabled":1,"sounds":[]})",
+       "invalid args `micEnabled` for command `set_feature_config`: missing required key "
+       "`micEnabled`"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":"0.5","usbEnabled":1,"sounds":[]})",
+       "invalid args `micSensitivity` for command `set_feature_config`: expected a number, found "
+       "string"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":0,"sounds":[]})",
+       "invalid args `usbEnabled` for command `set_feature_config`: expected a boolean, found "
+       "number"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,"sounds":{}})",
+       "invalid args `sounds` for command `set_feature_config`: expected an array, found object"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,"sounds":[{"id":"a","name":"A"}]})",
+       "invalid args `sounds` for command `set_feature_config`: entry 0: missing field `file`"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,)"
+       R"("sounds":[{"id":"a","name":"A","file":"a.mp3"},{"id":"b","name":"B","file":7}]})",
+       "invalid args `sounds` for command `set_feature_config`: entry 1: field `file`: expected a "
+       "string, found number"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,)"
+       R"("sounds":[{"id":"a","name":"A","file":"a.mp3","file":"b.mp3"}]})",
+       "invalid args `sounds` for command `set_feature_config`: duplicate field `file`"},
+      {"main", "get_idle_time", "[]",
+       "invalid args for command `get_idle_time`: expected a JSON object, found array"},
+      {"main", "Get_idle_time", "{}", "command Get_idle_time not found"},
+      {"main", "get_idle_time ", "{}", "command get_idle_time  not found"},
+      {"main", "PLAY_SOUND", "{}", "command PLAY_SOUND not found"},
+      {"main", "plugin:notification|notify", "{}",
+       "plugin:notification|notify not allowed: no permission granted to window `main`"},
+      {"main", "plugin:store|set", "{}",
+       "plugin:store|set not allowed: no permission granted to window `main`"},
+      {"other", "get_idle_time", "{}",
+       "get_idle_time not allowed: window `other` has no permissions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " " + c.args);
+    RecordingHandlers handlers;
+    const CommandReply reply = dispatchCommand(c.window, c.operation, c.args, handlers);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, c.expectedError);
+    EXPECT_TRUE(handlers.ran.empty());
+  }
+}
+
+TEST(CommandDispatch, MalformedJsonNamesTheCommand) {
+  RecordingHandlers handlers;
+  const CommandReply reply = dispatchCommand("main", "stop_sound", "{", handlers);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_TRUE(reply.error.starts_with("invalid args for command `stop_sound`: ")) << reply.error;
+  EXPECT_TRUE(handlers.ran.empty());
+}
+
+TEST(CommandDispatch, HandlerErrorsReachThePageVerbatim) {
+  RecordingHandlers handlers;
+  handlers.playError = "sending on a closed channel";
+  const CommandReply reply = dispatchCommand("main", "play_sound", "{}", handlers);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.error, "sending on a closed channel");
+}
+
+TEST(CommandDispatch, DuplicateKeysOutsideReadArgumentsAreIgnored) {
+  RecordingHandlers handlers;
+  EXPECT_TRUE(dispatchCommand("main", "stop_sound", R"({"x":1,"x":2})", handlers).ok);
+}
+
+}  // namespace
+}  // namespace bonko

@@ -1,0 +1,104 @@
+#include "lib/backend_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "core/command_dispatch.h"
+#include "fakes/fake_idle_source.h"
+#include "fakes/fake_window.h"
+
+namespace bonko {
+namespace {
+
+struct Fixture {
+  std::pair<Sender<PlaybackCommand>, Receiver<PlaybackCommand>> queue =
+      makeChannel<PlaybackCommand>();
+  std::shared_ptr<ManagedStates> states = std::make_shared<ManagedStates>(queue.first);
+  FakeWindow window;
+  EventSubscriptions subscriptions;
+
+  BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle,
+                           bool startInTray = false) {
+    return BackendCommands(
+        AppHandle(states), std::make_unique<FakeIdleSource>(std::move(idle)), window, subscriptions,
+        {SoundSearchDirs{std::nullopt, std::nullopt, std::nullopt}, startInTray});
+  }
+};
+
+TEST(BackendCommands, ShowMainWindowShowsRestoresThenFocuses) {
+  Fixture f;
+  auto commands = f.commands({0});
+  commands.showMainWindow();
+  EXPECT_EQ(f.window.requests, (std::vector<std::string>{"show", "unminimize", "focus"}));
+}
+
+TEST(BackendCommands, AStartInTheTrayIgnoresThePageUntilTheUserOpensTheWindow) {
+  Fixture f;
+  auto commands = f.commands({0}, /*startInTray=*/true);
+  commands.showMainWindow();
+  EXPECT_TRUE(f.window.requests.empty());
+  commands.userOpenedWindow();
+  commands.showMainWindow();
+  EXPECT_EQ(f.window.requests.size(), 3U);
+}
+
+TEST(BackendCommands, IdleTimeInWholeSecondsAndZeroWhenTheSystemCannotSay) {
+  Fixture f;
+  auto commands = f.commands({999, 1000, 61999, std::nullopt});
+  EXPECT_EQ(commands.idleSeconds(), 0U);
+  EXPECT_EQ(commands.idleSeconds(), 1U);
+  EXPECT_EQ(commands.idleSeconds(), 61U);
+  EXPECT_EQ(commands.idleSeconds(), 0U);
+}
+
+TEST(BackendCommands, RejectedFeatureConfigLeavesTheStateAlone) {
+  Fixture f;
+  auto commands = f.commands({0});
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":true,"micSensitivity":0.3,"usbEnabled":true,)"
+                              R"("sounds":[{"id":"a","name":"A","file":"a.mp3"}]})",
+                              commands)
+                  .ok);
+  const char* rejected[] = {
+      R"({"micEnabled":"false","micSensitivity":0.9,"usbEnabled":false,"sounds":[]})",
+      R"({"micEnabled":false,"micSensitivity":0.9,"usbEnabled":false,"sounds":[{"id":"b","name":"B"}]})",
+  };
+  for (const char* args : rejected) {
+    EXPECT_FALSE(dispatchCommand("main", "set_feature_config", args, commands).ok) << args;
+    const FeatureState& state = f.states->features;
+    EXPECT_TRUE(state.micEnabled());
+    EXPECT_TRUE(state.usbEnabled());
+    EXPECT_FLOAT_EQ(state.micSensitivity(), 0.3F);
+    EXPECT_EQ(f.states->features.soundsSnapshot(), (std::vector<SoundInfo>{{"a", "A", "a.mp3"}}));
+  }
+}
+
+TEST(BackendCommands, PlayAndStopGoThroughTheQueue) {
+  Fixture f;
+  auto commands = f.commands({0});
+  EXPECT_EQ(commands.playSound("/definitely/not/here.mp3"),
+            "❌ ERROR: Sound file '/definitely/not/here.mp3' not found!");
+  EXPECT_EQ(commands.playSound(std::nullopt), "❌ ERROR: Sound file 'bonkooo.mp3' not found!");
+  EXPECT_FALSE(f.queue.second.tryReceive());
+
+  EXPECT_EQ(commands.playSound("/"), std::nullopt);  // any existing entry is taken
+  EXPECT_EQ(commands.stopSound(), std::nullopt);
+  auto play = f.queue.second.tryReceive();
+  ASSERT_TRUE(play && std::holds_alternative<PlayCommand>(*play));
+  auto stop = f.queue.second.tryReceive();
+  ASSERT_TRUE(stop && std::holds_alternative<StopCommand>(*stop));
+}
+
+TEST(BackendCommands, SubscriptionsFollowListenAndUnlisten) {
+  Fixture f;
+  auto commands = f.commands({0});
+  const auto first = commands.listen("slap");
+  const auto second = commands.listen("slap");
+  EXPECT_NE(first, second);
+  commands.unlisten("slap", first);
+  EXPECT_TRUE(f.subscriptions.wanted("slap"));
+  commands.unlisten("slap", second);
+  EXPECT_FALSE(f.subscriptions.wanted("slap"));
+}
+
+}  // namespace
+}  // namespace bonko

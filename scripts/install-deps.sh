@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Bonko needs.
+# Safe to re-run: apt-get skips what is already there.
+set -euo pipefail
+
+BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
+  libqt6webenginecore6-bin libgl-dev
+  libx11-dev libxss-dev libudev-dev
+  portaudio19-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  nlohmann-json3-dev libgtest-dev libgmock-dev
+  python3
+)
+
+TEST_PACKAGES=(
+  xvfb xauth xdotool x11-utils python3-xlib
+  dbus pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  sox espeak-ng lame
+  mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  procps psmisc
+)
+
+want=("${BUILD_PACKAGES[@]}")
+# A machine may carry its own Node.js build that bundles npm; Debian's npm would conflict with it.
+command -v npm >/dev/null 2>&1 || want+=(nodejs npm)
+if [[ "${1:-}" == "--with-tests" ]]; then
+  want+=("${TEST_PACKAGES[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
