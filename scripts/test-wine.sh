@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows unit tests with MinGW into build-win32/ and runs them under
+# Wine, on a private X server and in a throw-away Wine prefix.
+# Needs what `scripts/install-deps.sh --with-tests` installs.
+#
+#   scripts/test-wine.sh [gtest arguments...]
+#
+# Exits with the test run's status (124 if it timed out).
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$repo/build-win32"
+test_exe="$build/bonko_win32_tests.exe"
+
+echo "== Building the Windows tests in $build"
+cmake -G Ninja -S "$repo/backend/tests/win32" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/backend/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-wine.XXXXXX")
+xvfb_pid=""
+
+export WINEPREFIX="$work/prefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No .NET or browser engine: their installers would otherwise ask to download.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+cleanup() {
+  # Only this prefix's server and the programs it still runs.
+  [[ -d $WINEPREFIX ]] && timeout 20 wineserver -k >/dev/null 2>&1 || true
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts Xvfb on the first display number nobody holds. Another server may take a
+# number between the check and the start, so a server that dies is retried higher up.
+start_xvfb() {
+  local n waited
+  for n in $(seq 90 250); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for waited in $(seq 1 100); do
+      if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+        break
+      fi
+      if [[ -S /tmp/.X11-unix/X$n ]]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.1
+    done
+    if [[ -n $xvfb_pid ]]; then
+      kill "$xvfb_pid" 2>/dev/null || true
+      wait "$xvfb_pid" 2>/dev/null || true
+      xvfb_pid=""
+    fi
+  done
+  echo "could not start Xvfb:" >&2
+  cat "$work/xvfb.log" >&2 || true
+  return 1
+}
+
+start_xvfb
+echo "== Xvfb on $DISPLAY, Wine prefix in $WINEPREFIX"
+
+started=$SECONDS
+if ! timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&1; then
+  echo "wineboot failed:" >&2
+  cat "$work/wineboot.log" >&2
+  exit 1
+fi
+echo "== Wine prefix ready in $((SECONDS - started)) s"
+
+status=0
+timeout 300 wine "$test_exe" --gtest_color=no "$@" || status=$?
+if ((status == 124)); then
+  echo "the Windows tests timed out" >&2
+fi
+exit "$status"
