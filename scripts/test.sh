@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test:
+# page lint and unit tests, C++ format check and unit tests, the Win32 code under
+# Wine, and the end-to-end tests against the real program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/build.sh --with-tests
+
+echo "== page: lint and unit tests"
+npm run lint
+npm test
+
+echo "== backend: format check"
+git ls-files -- 'backend/*.cpp' 'backend/*.h' | xargs clang-format --dry-run --Werror
+
+echo "== backend: unit tests"
+ctest --test-dir build --output-on-failure
+
+echo "== Win32 code under Wine"
+bash scripts/test-wine.sh
+
+echo "== end-to-end"
+bash scripts/test-e2e.sh
