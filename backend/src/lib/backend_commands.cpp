@@ -2,6 +2,7 @@
 
 #include "core/idle_time.h"
 #include "core/playback_requests.h"
+#include "core/tray_tooltip.h"
 
 namespace bonko {
 
@@ -32,7 +33,12 @@ std::uint64_t BackendCommands::idleSeconds() {
 }
 
 void BackendCommands::setFeatureConfig(FeatureConfig config) {
+  const bool micEnabled = config.micEnabled;
+  const bool usbEnabled = config.usbEnabled;
   app_.features().update(std::move(config));
+  // From the switches as received, not read back: a detector may not see them
+  // yet, the tooltip should.
+  if (tray_) tray_->setTooltip(trayTooltip(micEnabled, usbEnabled));
 }
 
 std::uint64_t BackendCommands::listen(const std::string& event) {

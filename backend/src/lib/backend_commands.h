@@ -6,6 +6,7 @@
 #include "core/sound_lookup.h"
 #include "lib/app_handle.h"
 #include "lib/event_subscriptions.h"
+#include "lib/tray_control.h"
 #include "lib/window_control.h"
 #include "platform/idle_source.h"
 
@@ -36,12 +37,16 @@ class BackendCommands final : public CommandHandlers {
   // The user opened the window (from the tray): page requests count from now on.
   void userOpenedWindow() { options_.startInTray = false; }
 
+  // Set once the tray icon is built; until then a feature update leaves no tooltip.
+  void attachTray(TrayControl* tray) { tray_ = tray; }
+
  private:
   AppHandle app_;
   std::unique_ptr<IdleSource> idle_;
   WindowControl& window_;
   EventSubscriptions& subscriptions_;
   Options options_;
+  TrayControl* tray_ = nullptr;
 };
 
 }  // namespace bonko

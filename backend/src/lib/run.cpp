@@ -24,6 +24,7 @@
 #include "shell/page_events.h"
 #include "shell/quiet_messages.h"
 #include "shell/quit_on_signals.h"
+#include "shell/tray_icon.h"
 #include "shell/web_profile.h"
 
 namespace bonko {
@@ -65,8 +66,11 @@ struct Shell {
   std::unique_ptr<BackendCommands> commands;
   std::unique_ptr<Bridge> bridge;
   std::unique_ptr<QWebChannel> channel;
+  std::unique_ptr<TrayIcon> tray;
 
   ~Shell() {
+    if (commands) commands->attachTray(nullptr);
+    tray.reset();  // takes the icon off the panel
     window.reset();
     channel.reset();
     bridge.reset();
@@ -74,6 +78,55 @@ struct Shell {
     profile.reset();
   }
 };
+
+void bringBackWindow(Shell& shell) {
+  shell.commands->userOpenedWindow();
+  shell.window->show();
+  shell.window->unminimize();
+  shell.window->focus();
+}
+
+std::optional<std::string> buildTray(Shell& shell) {
+  TrayIcon::Handlers handlers{
+      .leftClick =
+          [&shell] {
+            if (shell.window->isVisible()) {
+              shell.window->hide();
+            } else {
+              bringBackWindow(shell);
+            }
+          },
+      .show = [&shell] { bringBackWindow(shell); },
+      .quit = [] { QCoreApplication::exit(0); },
+  };
+  shell.tray = std::make_unique<TrayIcon>(QApplication::windowIcon(), std::move(handlers));
+  shell.commands->attachTray(shell.tray.get());
+  return std::nullopt;
+}
+
+// The window, the bridge and the page, then the setup hook.
+void onEventLoopReady(Shell& shell, const AppContext& context, const AppHandle& app,
+                      ManagedStates& states, bool startInTray,
+                      Receiver<PlaybackCommand> playbackQueue) {
+  shell.window = std::make_unique<MainWindow>(context.mainWindow, shell.profile.get());
+  shell.commands = std::make_unique<BackendCommands>(
+      app, makeSessionIdleSource(), *shell.window, shell.subscriptions,
+      BackendCommands::Options{soundSearchDirs(), startInTray});
+  shell.bridge =
+      std::make_unique<Bridge>(context.mainWindow.label, *shell.commands, shell.subscriptions);
+  shell.channel = std::make_unique<QWebChannel>();
+  shell.channel->registerObject(QStringLiteral("bonko"), shell.bridge.get());
+  shell.window->page()->setWebChannel(shell.channel.get());
+  states.emitToPage = [events = PageEvents(shell.bridge.get())](const std::string& event,
+                                                                const std::string& payload) {
+    events.emitEvent(event, payload);
+  };
+  shell.window->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
+
+  runSetupHook(std::move(playbackQueue), app,
+               SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
+                          runDeviceListenerThread, [&shell] { return buildTray(shell); }, fatal});
+}
 
 }  // namespace
 
@@ -109,26 +162,8 @@ int run(int argc, char** argv) {
 
   QTimer::singleShot(
       0, &qapp,
-      [&, receiver =
-              std::make_shared<Receiver<PlaybackCommand>>(std::move(playbackReceiver))]() mutable {
-        shell.window = std::make_unique<MainWindow>(context->mainWindow, shell.profile.get());
-        shell.commands = std::make_unique<BackendCommands>(
-            app, makeSessionIdleSource(), *shell.window, shell.subscriptions,
-            BackendCommands::Options{soundSearchDirs(), startInTray});
-        shell.bridge = std::make_unique<Bridge>(context->mainWindow.label, *shell.commands,
-                                                shell.subscriptions);
-        shell.channel = std::make_unique<QWebChannel>();
-        shell.channel->registerObject(QStringLiteral("bonko"), shell.bridge.get());
-        shell.window->page()->setWebChannel(shell.channel.get());
-        states->emitToPage = [events = PageEvents(shell.bridge.get())](const std::string& event,
-                                                                       const std::string& payload) {
-          events.emitEvent(event, payload);
-        };
-        shell.window->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
-
-        runSetupHook(std::move(*receiver), app,
-                     SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
-                                runDeviceListenerThread, fatal});
+      [&, queue = std::make_shared<Receiver<PlaybackCommand>>(std::move(playbackReceiver))] {
+        onEventLoopReady(shell, *context, app, *states, startInTray, std::move(*queue));
       });
 
   return qapp.exec();

@@ -26,6 +26,7 @@ void runSetupHook(Receiver<PlaybackCommand> playbackQueue, const AppHandle& app,
       return;
     }
   }
+  if (auto error = steps.buildTray()) steps.fatal("error while setting up the tray: " + *error);
 }
 
 }  // namespace bonko

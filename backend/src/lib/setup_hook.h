@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/channel.h"
@@ -18,13 +19,15 @@ struct SetupSteps {
   std::function<void(Receiver<PlaybackCommand>)> playbackThread;
   std::function<void(AppHandle)> microphoneThread;
   std::function<void(AppHandle)> deviceListenerThread;
+  // Builds the tray icon and its menu; an error message ends start-up.
+  std::function<std::optional<std::string>()> buildTray;
   // Ends the process with the message; does not return.
   std::function<void(const std::string& message)> fatal;
 };
 
 // Runs once when the event loop is ready: the playback, microphone and device
-// listener threads, in that order. A thread that cannot be started is fatal and
-// nothing after it runs.
+// listener threads, in that order, then the tray icon. A thread that cannot be
+// started, or a tray that cannot be built, is fatal and nothing after it runs.
 void runSetupHook(Receiver<PlaybackCommand> playbackQueue, const AppHandle& app,
                   const SetupSteps& steps);
 

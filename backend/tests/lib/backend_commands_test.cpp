@@ -4,6 +4,7 @@
 
 #include "core/command_dispatch.h"
 #include "fakes/fake_idle_source.h"
+#include "fakes/fake_tray.h"
 #include "fakes/fake_window.h"
 
 namespace bonko {
@@ -70,6 +71,21 @@ TEST(BackendCommands, RejectedFeatureConfigLeavesTheStateAlone) {
     EXPECT_FLOAT_EQ(state.micSensitivity(), 0.3F);
     EXPECT_EQ(f.states->features.soundsSnapshot(), (std::vector<SoundInfo>{{"a", "A", "a.mp3"}}));
   }
+}
+
+TEST(BackendCommands, FeatureUpdatesSetTheTooltipOnlyOnceTheTrayExists) {
+  Fixture f;
+  auto commands = f.commands({0});
+  FakeTray tray;
+  commands.setFeatureConfig({true, 0.7F, false, {}});
+  EXPECT_TRUE(f.states->features.micEnabled());  // stored although no icon exists yet
+
+  commands.attachTray(&tray);
+  EXPECT_TRUE(tray.tooltips.empty());  // nothing was remembered for it
+  commands.setFeatureConfig({false, 0.7F, true, {}});
+  commands.setFeatureConfig({false, 0.2F, true, {{"a", "A", "a.mp3"}}});
+  EXPECT_EQ(tray.tooltips,
+            (std::vector<std::string>{"Bonko! (USB Watcher on)", "Bonko! (USB Watcher on)"}));
 }
 
 TEST(BackendCommands, PlayAndStopGoThroughTheQueue) {

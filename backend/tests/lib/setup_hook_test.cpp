@@ -13,6 +13,7 @@ struct SetupRecorder {
   std::vector<std::string> fatalMessages;
   int failAtSpawn = -1;  // index of the spawn that fails, -1 for none
   int spawns = 0;
+  std::optional<std::string> trayError;
 
   SetupSteps steps() {
     return SetupSteps{
@@ -26,6 +27,10 @@ struct SetupRecorder {
         [this](Receiver<PlaybackCommand>) { started.push_back("playback"); },
         [this](AppHandle) { started.push_back("microphone"); },
         [this](AppHandle) { started.push_back("devices"); },
+        [this]() -> std::optional<std::string> {
+          started.push_back("tray");
+          return trayError;
+        },
         [this](const std::string& message) { fatalMessages.push_back(message); },
     };
   }
@@ -39,8 +44,18 @@ TEST(SetupHook, StartsThePlaybackMicrophoneAndDeviceThreadsInOrder) {
   auto [sender, receiver] = makeChannel<PlaybackCommand>();
   SetupRecorder recorder;
   runSetupHook(std::move(receiver), makeApp(sender), recorder.steps());
-  EXPECT_EQ(recorder.started, (std::vector<std::string>{"playback", "microphone", "devices"}));
+  EXPECT_EQ(recorder.started,
+            (std::vector<std::string>{"playback", "microphone", "devices", "tray"}));
   EXPECT_TRUE(recorder.fatalMessages.empty());
+}
+
+TEST(SetupHook, ATrayThatCannotBeBuiltIsFatal) {
+  auto [sender, receiver] = makeChannel<PlaybackCommand>();
+  SetupRecorder recorder;
+  recorder.trayError = "no icon";
+  runSetupHook(std::move(receiver), makeApp(sender), recorder.steps());
+  EXPECT_EQ(recorder.fatalMessages,
+            (std::vector<std::string>{"error while setting up the tray: no icon"}));
 }
 
 TEST(SetupHook, AThreadThatCannotStartIsFatalAndStopsTheRest) {

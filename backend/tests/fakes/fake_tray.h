@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lib/tray_control.h"
+
+namespace bonko {
+
+class FakeTray final : public TrayControl {
+ public:
+  void setTooltip(std::string_view text) override { tooltips.emplace_back(text); }
+  std::vector<std::string> tooltips;
+};
+
+}  // namespace bonko
