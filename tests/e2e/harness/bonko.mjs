@@ -1,0 +1,111 @@
+import { existsSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+import { freeTcpPort } from './free-port.mjs';
+import { bonkoBinary, repoRoot } from './paths.mjs';
+import { describeExit, startProcess } from './processes.mjs';
+import { waitFor } from './wait.mjs';
+
+export const PAGE_URL_PREFIX = 'bonko://localhost/';
+
+async function debuggerVersion(port) {
+  const response = await fetch(`http://127.0.0.1:${port}/json/version`);
+  return response.ok ? response.json() : null;
+}
+
+function allPages(browser) {
+  return browser.contexts().flatMap((context) => context.pages());
+}
+
+// Starts the program with `env` (the private session from environment.mjs plus
+// the caller's additions) and attaches Playwright to its web engine through the
+// remote debugging port. Resolves once the program's own page is known; the page
+// may still be loading.
+export async function launchBonko({ args = [], env = {}, startupTimeoutMs = 60_000 } = {}) {
+  if (!existsSync(bonkoBinary)) {
+    throw new Error(`${bonkoBinary} does not exist: build it first with scripts/build.sh`);
+  }
+  const port = await freeTcpPort();
+  const spawnedAt = Date.now();
+  const bonko = startProcess(bonkoBinary, args, {
+    env: { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` },
+    cwd: repoRoot,
+    name: 'bonko',
+  });
+  const failIfExited = () => {
+    if (bonko.exitInfo) throw new Error(`bonko exited during start-up (${describeExit(bonko.exitInfo)})\n${bonko.output()}`);
+  };
+
+  let browser;
+  try {
+    const version = await waitFor(
+      async () => {
+        failIfExited();
+        return debuggerVersion(port).catch(() => null);
+      },
+      { timeoutMs: startupTimeoutMs, intervalMs: 50, what: `the remote debugging port ${port}` },
+    );
+    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, {
+      noDefaults: true,
+      timeout: startupTimeoutMs,
+    });
+    const page = await waitFor(
+      () => {
+        failIfExited();
+        return allPages(browser).find((candidate) => candidate.url().startsWith(PAGE_URL_PREFIX));
+      },
+      { timeoutMs: startupTimeoutMs, intervalMs: 50, what: `a page at ${PAGE_URL_PREFIX}` },
+    );
+    return {
+      process: bonko,
+      pid: bonko.pid,
+      port,
+      spawnedAt,
+      version,
+      browser,
+      page,
+      output: () => bonko.output(),
+      // Waits until the page has its bridge object, which the program installs
+      // once the page's channel to the backend is connected.
+      async bridgeReady({ timeoutMs = 30_000 } = {}) {
+        await page.waitForFunction(() => Boolean(window.__bonkoBackend), null, { timeout: timeoutMs });
+      },
+      // Calls a command through the page, as the page's own code does. Resolves
+      // to { ok: true, value } or { ok: false, error } instead of throwing, so that
+      // tests of rejections read the same as tests of answers.
+      invoke(command, commandArgs) {
+        return page.evaluate(
+          async ([name, callArgs]) => {
+            try {
+              return { ok: true, value: await window.__bonkoBackend.invoke(name, callArgs) };
+            } catch (error) {
+              return { ok: false, error: typeof error === 'string' ? error : String(error?.message ?? error) };
+            }
+          },
+          [command, commandArgs],
+        );
+      },
+      callRaw(operation, argsJsonText) {
+        return page.evaluate(
+          async ([name, text]) => {
+            try {
+              return { ok: true, value: await window.__bonkoBackend.callRaw(name, text) };
+            } catch (error) {
+              return { ok: false, error: typeof error === 'string' ? error : String(error?.message ?? error) };
+            }
+          },
+          [operation, argsJsonText],
+        );
+      },
+      // Ends the program with `signal` and resolves to its exit { code, signal }.
+      async stop(signal = 'SIGTERM', { timeoutMs = 20_000 } = {}) {
+        const result = await bonko.stop({ signal, timeoutMs });
+        await browser.close().catch(() => {});
+        return result;
+      },
+    };
+  } catch (error) {
+    await browser?.close().catch(() => {});
+    await bonko.stop({ signal: 'SIGKILL', timeoutMs: 5_000 });
+    throw error;
+  }
+}

@@ -1,0 +1,83 @@
+import { launchBonko } from './bonko.mjs';
+import { startDbusSession } from './dbus-session.mjs';
+import { makeFakeOpener } from './fake-opener.mjs';
+import { makeHomeDirs } from './home-dirs.mjs';
+import { startPulseAudio } from './pulseaudio.mjs';
+import { makeTempRoot } from './temp-root.mjs';
+import { startTrayHost } from './tray-host.mjs';
+import { startXvfb } from './xvfb.mjs';
+
+// The whole private desktop session one test file runs the program in: an X
+// server, a session bus with a stand-in tray host, PulseAudio with a null sink and
+// a fifo microphone, a HOME of its own and a recording `xdg-open`. Nothing is
+// inherited from the caller's session except PATH and the locale.
+//
+// trayHost: false       no tray host at all (the bus has no watcher)
+// trayHostDelayMs: N    the tray host comes up N ms after the environment
+export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } = {}) {
+  const temp = makeTempRoot();
+  const stoppers = [];
+  const launched = new Set();
+
+  async function stop() {
+    for (const instance of [...launched].reverse()) await instance.stop('SIGTERM', { timeoutMs: 10_000 }).catch(() => {});
+    for (const stopOne of stoppers.reverse()) await stopOne().catch(() => {});
+    temp.remove();
+  }
+
+  try {
+    const homeDirs = makeHomeDirs(temp.path);
+    const xvfb = await startXvfb();
+    stoppers.push(xvfb.stop);
+    const bus = await startDbusSession(temp.path);
+    stoppers.push(bus.stop);
+    const tray = trayHost ? startTrayHost(temp.path, { busAddress: bus.address, delayMs: trayHostDelayMs }) : null;
+    if (tray) {
+      stoppers.push(tray.stop);
+      if (trayHostDelayMs <= 0) await tray.ready;
+    }
+    // The program opens its audio output at start-up: the sound server must be
+    // up before it.
+    const pulse = await startPulseAudio(temp.path, { homeDirs, busAddress: bus.address });
+    stoppers.push(pulse.stop);
+    const opener = makeFakeOpener(temp.path);
+
+    const baseEnv = {
+      PATH: `${opener.binDir}:${process.env.PATH}`,
+      LANG: process.env.LANG || 'C.UTF-8',
+      ...homeDirs,
+      DISPLAY: xvfb.display,
+      QT_QPA_PLATFORM: 'xcb',
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+      PULSE_SERVER: pulse.server,
+      // No accessibility bus exists here; asking for it only produces warnings.
+      NO_AT_BRIDGE: '1',
+    };
+
+    return {
+      root: temp.path,
+      display: xvfb.display,
+      xvfb,
+      bus,
+      tray,
+      pulse,
+      opener,
+      homeDirs,
+      env: baseEnv,
+      async launchBonko({ args = [], env = {}, startupTimeoutMs } = {}) {
+        const instance = await launchBonko({ args, env: { ...baseEnv, ...env }, startupTimeoutMs });
+        launched.add(instance);
+        const stopInstance = instance.stop;
+        instance.stop = async (...stopArgs) => {
+          launched.delete(instance);
+          return stopInstance(...stopArgs);
+        };
+        return instance;
+      },
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}

@@ -1,0 +1,43 @@
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { harnessDir } from './paths.mjs';
+import { startProcess } from './processes.mjs';
+import { sleep, waitFor } from './wait.mjs';
+
+// Starts the stand-in StatusNotifierWatcher on the private bus. With `delayMs`
+// it comes up only that much later, as a panel does that starts after the program;
+// the returned handle exists at once and `ready` settles when the name is owned.
+export function startTrayHost(root, { busAddress, delayMs = 0, name = 'tray-host' } = {}) {
+  const stateFile = join(root, `${name}.json`);
+  const handle = {
+    stateFile,
+    process: null,
+    stopped: false,
+    ready: null,
+    // What the double has recorded: registered items (service, path, sender),
+    // hosts, and the events in order.
+    state() {
+      if (!existsSync(stateFile)) return { items: [], hosts: [], events: [] };
+      return JSON.parse(readFileSync(stateFile, 'utf8'));
+    },
+    waitForItem({ timeoutMs = 30_000 } = {}) {
+      return waitFor(() => handle.state().items[0], { timeoutMs, what: 'a StatusNotifierItem registration' });
+    },
+    async stop() {
+      handle.stopped = true;
+      await handle.ready?.catch(() => {});
+      return handle.process?.stop();
+    },
+  };
+  handle.ready = (async () => {
+    if (delayMs > 0) await sleep(delayMs);
+    if (handle.stopped) return handle;
+    handle.process = startProcess(process.execPath, [join(harnessDir, 'status-notifier-watcher.mjs'), stateFile], {
+      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: busAddress },
+      name,
+    });
+    await handle.process.waitForOutput(/^READY /m, { timeoutMs: 20_000 });
+    return handle;
+  })();
+  return handle;
+}
