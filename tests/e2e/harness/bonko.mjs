@@ -64,10 +64,10 @@ export async function launchBonko({ args = [], env = {}, startupTimeoutMs = 60_0
       browser,
       page,
       output: () => bonko.output(),
-      // Waits until the page has its bridge object, which the program installs
-      // once the page's channel to the backend is connected.
+      // Waits until the page has its bridge object. Polled on a timer: the
+      // default (animation frames) never fires in a hidden page.
       async bridgeReady({ timeoutMs = 30_000 } = {}) {
-        await page.waitForFunction(() => Boolean(window.__bonkoBackend), null, { timeout: timeoutMs });
+        await page.waitForFunction(() => Boolean(window.__bonkoBackend), null, { timeout: timeoutMs, polling: 100 });
       },
       // Calls a command through the page, as the page's own code does. Resolves
       // to { ok: true, value } or { ok: false, error } instead of throwing, so that

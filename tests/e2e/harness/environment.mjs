@@ -2,6 +2,7 @@ import { launchBonko } from './bonko.mjs';
 import { startDbusSession } from './dbus-session.mjs';
 import { makeFakeOpener } from './fake-opener.mjs';
 import { makeHomeDirs } from './home-dirs.mjs';
+import { repoRoot } from './paths.mjs';
 import { startPulseAudio } from './pulseaudio.mjs';
 import { makeTempRoot } from './temp-root.mjs';
 import { startTrayHost } from './tray-host.mjs';
@@ -10,7 +11,8 @@ import { startXvfb } from './xvfb.mjs';
 // The whole private desktop session one test file runs the program in: an X
 // server, a session bus with a stand-in tray host, PulseAudio with a null sink and
 // a fifo microphone, a HOME of its own and a recording `xdg-open`. Nothing is
-// inherited from the caller's session except PATH and the locale.
+// inherited from the caller's session except PATH and the locale: no
+// XDG_CURRENT_DESKTOP, BROWSER or portal, so links go to the recording xdg-open.
 //
 // trayHost: false       no tray host at all (the bus has no watcher)
 // trayHostDelayMs: N    the tray host comes up N ms after the environment
@@ -52,6 +54,11 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       PULSE_SERVER: pulse.server,
       // No accessibility bus exists here; asking for it only produces warnings.
       NO_AT_BRIDGE: '1',
+      // A build-tree program finds the built-in sounds through this, as with
+      // scripts/run.sh.
+      BONKO_BACKEND_DIR: `${repoRoot}/backend`,
+      // Lets the program's Qt and engine messages through when a developer asks.
+      ...(process.env.BONKO_DEBUG ? { BONKO_DEBUG: process.env.BONKO_DEBUG } : {}),
     };
 
     return {

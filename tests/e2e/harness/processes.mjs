@@ -1,7 +1,7 @@
 import { spawn } from 'node:child_process';
 import { onEmergency } from './emergency-cleanup.mjs';
 import { descendantsOf, isSameProcess, readProcStat } from './proc-tree.mjs';
-import { sleep, waitFor } from './wait.mjs';
+import { raceTimeout, sleep, waitFor } from './wait.mjs';
 
 const OUTPUT_LIMIT = 4 * 1024 * 1024;
 const running = new Set();
@@ -46,7 +46,7 @@ export function startProcess(file, args = [], { env = process.env, cwd, name = f
       managed.exitInfo ??= { code, signal, error: null };
       running.delete(managed);
       const drained = new Promise((resolveDrain) => child.once('close', resolveDrain));
-      Promise.race([drained, sleep(1_000)]).then(() => resolveExit(managed.exitInfo));
+      raceTimeout(drained, 1_000).then(() => resolveExit(managed.exitInfo));
     });
   });
   if (child.pid) running.add(managed);
@@ -92,7 +92,7 @@ async function stopProcess(managed, { signal = 'SIGTERM', timeoutMs = 15_000 } =
   const family = managed.pid ? descendantsOf(managed.pid) : [];
   signalIfStillOurs(managed, signal);
   const timedOut = Symbol('timed out');
-  let outcome = await Promise.race([managed.exited, sleep(timeoutMs).then(() => timedOut)]);
+  let outcome = await raceTimeout(managed.exited, timeoutMs, timedOut);
   if (outcome === timedOut) {
     signalIfStillOurs(managed, 'SIGKILL');
     outcome = await managed.exited;

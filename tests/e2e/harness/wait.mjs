@@ -20,3 +20,13 @@ export async function waitFor(probe, { timeoutMs = 30_000, intervalMs = 100, wha
     await sleep(intervalMs);
   }
 }
+
+// Resolves to the promise's value, or to `onTimeout` after `ms`. The timer is
+// cleared either way, so a finished race does not keep the process alive.
+export function raceTimeout(promise, ms, onTimeout = undefined) {
+  let timer;
+  const timeout = new Promise((resolveTimeout) => {
+    timer = setTimeout(() => resolveTimeout(onTimeout), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}

@@ -1,0 +1,44 @@
+// Records every message the page sends over its web channel transport, with the
+// page's clock, by wrapping qt.webChannelTransport.send in place. The page's
+// channel looks `send` up on each message, so once installed the spy sees every
+// later call of the page's own code, not only calls made through the test hook.
+//
+// Installed right after the program starts, it is in place before the page's
+// channel connects; `sawChannelInit()` tells whether it was (the channel's first
+// message is its init request), which is what makes "no call before X" checks
+// meaningful.
+export async function installBridgeSpy(page) {
+  await page.evaluate(() => {
+    if (window.__bonkoBridgeSpy) return;
+    const transport = window.qt?.webChannelTransport;
+    if (!transport) throw new Error('qt.webChannelTransport is missing');
+    const original = transport.send;
+    const log = [];
+    window.__bonkoBridgeSpy = log;
+    transport.send = function spiedSend(data) {
+      let message = data;
+      try {
+        if (typeof data === 'string') message = JSON.parse(data);
+      } catch {
+        // keep the raw text
+      }
+      log.push({ at: Date.now(), message });
+      return original.call(this, data);
+    };
+  });
+
+  const read = () => page.evaluate(() => window.__bonkoBridgeSpy.slice());
+  return {
+    messages: read,
+    // Command calls only: [{ at, operation, args }] in the order sent.
+    async calls() {
+      return (await read())
+        .filter(({ message }) => message?.method === 'call' && Array.isArray(message.args))
+        .map(({ at, message }) => ({ at, operation: message.args[0], args: message.args[1] }));
+    },
+    async sawChannelInit() {
+      // QWebChannel's Init message type.
+      return (await read()).some(({ message }) => message?.type === 3);
+    },
+  };
+}
