@@ -6,6 +6,7 @@
 
 #include "core/audio_state.h"
 #include "core/feature_state.h"
+#include "core/sound_lookup.h"
 
 namespace bonko {
 
@@ -16,6 +17,8 @@ struct ManagedStates {
 
   AudioState audio;
   FeatureState features;
+  // Where sound names are looked up; fixed before any background thread starts.
+  SoundSearchDirs soundDirs;
   // Set by the window shell before any background thread starts; callable from
   // any thread.
   std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
@@ -29,6 +32,7 @@ class AppHandle {
 
   AudioState& audio() const { return states_->audio; }
   FeatureState& features() const { return states_->features; }
+  const SoundSearchDirs& soundDirs() const { return states_->soundDirs; }
   void emitToPage(const std::string& event, const std::string& payloadJson = "null") const {
     if (states_->emitToPage) states_->emitToPage(event, payloadJson);
   }

@@ -16,7 +16,7 @@ BackendCommands::BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle
       options_(std::move(options)) {}
 
 std::optional<std::string> BackendCommands::playSound(std::optional<std::string> name) {
-  return requestPlay(app_.audio(), name, options_.soundDirs, entryExists);
+  return requestPlay(app_.audio(), name, app_.soundDirs(), entryExists);
 }
 
 std::optional<std::string> BackendCommands::stopSound() { return requestStop(app_.audio()); }

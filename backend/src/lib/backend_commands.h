@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "core/command_handlers.h"
-#include "core/sound_lookup.h"
 #include "lib/app_handle.h"
 #include "lib/event_subscriptions.h"
 #include "lib/tray_control.h"
@@ -16,7 +15,6 @@ namespace bonko {
 class BackendCommands final : public CommandHandlers {
  public:
   struct Options {
-    SoundSearchDirs soundDirs;
     // A start from the log-on entry stays in the tray: the page's request to show
     // the window at the end of its splash is ignored until the user has opened
     // the window once.

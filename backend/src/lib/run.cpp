@@ -109,9 +109,9 @@ void onEventLoopReady(Shell& shell, const AppContext& context, const AppHandle& 
                       ManagedStates& states, bool startInTray,
                       Receiver<PlaybackCommand> playbackQueue) {
   shell.window = std::make_unique<MainWindow>(context.mainWindow, shell.profile.get());
-  shell.commands = std::make_unique<BackendCommands>(
-      app, makeSessionIdleSource(), *shell.window, shell.subscriptions,
-      BackendCommands::Options{soundSearchDirs(), startInTray});
+  shell.commands =
+      std::make_unique<BackendCommands>(app, makeSessionIdleSource(), *shell.window,
+                                        shell.subscriptions, BackendCommands::Options{startInTray});
   shell.bridge =
       std::make_unique<Bridge>(context.mainWindow.label, *shell.commands, shell.subscriptions);
   shell.channel = std::make_unique<QWebChannel>();
@@ -152,6 +152,7 @@ int run(int argc, char** argv) {
 
   const bool startInTray = hasArgument(argc, argv, "--minimized");
   QApplication qapp(argc, argv);
+  states->soundDirs = soundSearchDirs();  // needs the application object for its folder
   QApplication::setApplicationDisplayName(context->product.name);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context->defaultWindowIcon)));

@@ -19,9 +19,8 @@ struct Fixture {
 
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle,
                            bool startInTray = false) {
-    return BackendCommands(
-        AppHandle(states), std::make_unique<FakeIdleSource>(std::move(idle)), window, subscriptions,
-        {SoundSearchDirs{std::nullopt, std::nullopt, std::nullopt}, startInTray});
+    return BackendCommands(AppHandle(states), std::make_unique<FakeIdleSource>(std::move(idle)),
+                           window, subscriptions, {startInTray});
   }
 };
 
