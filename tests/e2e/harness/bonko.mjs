@@ -20,7 +20,7 @@ function allPages(browser) {
 // the caller's additions) and attaches Playwright to its web engine through the
 // remote debugging port. Resolves once the program's own page is known; the page
 // may still be loading.
-export async function launchBonko({ args = [], env = {}, startupTimeoutMs = 60_000 } = {}) {
+export async function launchBonko({ args = [], env = {}, cwd = repoRoot, startupTimeoutMs = 60_000 } = {}) {
   if (!existsSync(bonkoBinary)) {
     throw new Error(`${bonkoBinary} does not exist: build it first with scripts/build.sh`);
   }
@@ -28,7 +28,7 @@ export async function launchBonko({ args = [], env = {}, startupTimeoutMs = 60_0
   const spawnedAt = Date.now();
   const bonko = startProcess(bonkoBinary, args, {
     env: { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` },
-    cwd: repoRoot,
+    cwd,
     name: 'bonko',
   });
   const failIfExited = () => {
@@ -96,7 +96,8 @@ export async function launchBonko({ args = [], env = {}, startupTimeoutMs = 60_0
           [operation, argsJsonText],
         );
       },
-      // Ends the program with `signal` and resolves to its exit { code, signal }.
+      // Ends the program with `signal` and resolves to its exit { code, signal }
+      // (SIGKILL after `timeoutMs`, then marked killedAfterTimeout).
       async stop(signal = 'SIGTERM', { timeoutMs = 20_000 } = {}) {
         const result = await bonko.stop({ signal, timeoutMs });
         await browser.close().catch(() => {});

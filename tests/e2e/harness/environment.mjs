@@ -72,7 +72,7 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       homeDirs,
       env: baseEnv,
       async launchBonko({ args = [], env = {}, startupTimeoutMs } = {}) {
-        const instance = await launchBonko({ args, env: { ...baseEnv, ...env }, startupTimeoutMs });
+        const instance = await launchBonko({ args, env: { ...baseEnv, ...env }, cwd: temp.path, startupTimeoutMs });
         launched.add(instance);
         const stopInstance = instance.stop;
         instance.stop = async (...stopArgs) => {
