@@ -20,7 +20,9 @@ function allPages(browser) {
 // the caller's additions) and attaches Playwright to its web engine through the
 // remote debugging port. Resolves once the program's own page is known; the page
 // may still be loading.
-export async function launchBonko({ args = [], env = {}, cwd = repoRoot, startupTimeoutMs = 60_000 } = {}) {
+// `artifactsDir` keeps Playwright's scratch folder inside the caller's temp
+// tree, so an interrupted run leaves nothing in /tmp.
+export async function launchBonko({ args = [], env = {}, cwd = repoRoot, artifactsDir, startupTimeoutMs = 60_000 } = {}) {
   if (!existsSync(bonkoBinary)) {
     throw new Error(`${bonkoBinary} does not exist: build it first with scripts/build.sh`);
   }
@@ -47,6 +49,7 @@ export async function launchBonko({ args = [], env = {}, cwd = repoRoot, startup
     browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, {
       noDefaults: true,
       timeout: startupTimeoutMs,
+      ...(artifactsDir ? { artifactsDir } : {}),
     });
     const page = await waitFor(
       () => {

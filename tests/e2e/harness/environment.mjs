@@ -1,3 +1,4 @@
+import { join } from 'node:path';
 import { launchBonko } from './bonko.mjs';
 import { startDbusSession } from './dbus-session.mjs';
 import { makeFakeOpener } from './fake-opener.mjs';
@@ -72,7 +73,13 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       homeDirs,
       env: baseEnv,
       async launchBonko({ args = [], env = {}, startupTimeoutMs } = {}) {
-        const instance = await launchBonko({ args, env: { ...baseEnv, ...env }, cwd: temp.path, startupTimeoutMs });
+        const instance = await launchBonko({
+          args,
+          env: { ...baseEnv, ...env },
+          cwd: temp.path,
+          artifactsDir: join(temp.path, 'playwright'),
+          startupTimeoutMs,
+        });
         launched.add(instance);
         const stopInstance = instance.stop;
         instance.stop = async (...stopArgs) => {
