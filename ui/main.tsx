@@ -1,13 +1,14 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./App";
-import "./app.css";
+import { invoke, listen } from "./backend";
+import { AppShell } from "./shell/AppShell";
+import "./styles/index.css";
 
 const mount = document.getElementById("root");
 if (mount === null) throw new Error('The page document has no element with id "root"');
 
 createRoot(mount).render(
   <StrictMode>
-    <App />
+    <AppShell backend={{ invoke, listen }} />
   </StrictMode>,
 );

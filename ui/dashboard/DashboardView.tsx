@@ -1,0 +1,72 @@
+import { ChartColumn, Clock, Mic, Pause, Play, Settings, Volume2, Zap } from "lucide-react";
+import { ActivityBars } from "./ActivityBars";
+import { CounterTile } from "./CounterTile";
+import { formatFocusTime } from "./formatFocusTime";
+import { formatIdleTime } from "./formatIdleTime";
+
+export interface DashboardViewProps {
+  idleSeconds: number;
+  nags: number;
+  slaps: number;
+  focusTime: number;
+  isPaused: boolean;
+  onOpenSettings: () => void;
+  onPreview: () => void;
+  onPause: () => void;
+}
+
+export function DashboardView({
+  idleSeconds,
+  nags,
+  slaps,
+  focusTime,
+  isPaused,
+  onOpenSettings,
+  onPreview,
+  onPause,
+}: DashboardViewProps) {
+  const PauseIcon = isPaused ? Play : Pause;
+  return (
+    <section className={`dashboard glass-panel${isPaused ? " dashboard--paused" : ""}`} aria-label="Dashboard">
+      <header className="dashboard__header">
+        <div className="dashboard__heading-row">
+          <div>
+            <p className="dashboard__status">{isPaused ? "Monitoring Paused" : "Actively Watching"}</p>
+            <div className="dashboard__title-row">
+              <h1 className="dashboard__title gradient-text">{isPaused ? "Resting..." : "Focused Mode"}</h1>
+              {!isPaused && <ActivityBars />}
+            </div>
+          </div>
+          <button type="button" className="dashboard__settings-button" aria-label="Settings" onClick={onOpenSettings}>
+            <Settings size={18} />
+          </button>
+        </div>
+        <div className="dashboard__idle-line">
+          <Clock className="dashboard__idle-icon" size={16} />
+          <span className="dashboard__idle-text">
+            {isPaused ? "TIMER STANDBY" : `IDLE FOR ${formatIdleTime(idleSeconds)}`}
+          </span>
+        </div>
+      </header>
+
+      <div className="dashboard__counters">
+        <CounterTile icon={Mic} iconClassName="text-zinc-400" label="Slaps" value={String(slaps)} />
+        <CounterTile icon={Zap} iconClassName="text-orange-400" label="Nags" value={String(nags)} />
+        <CounterTile icon={ChartColumn} iconClassName="text-indigo-400" label="Focus" value={formatFocusTime(focusTime)} />
+      </div>
+
+      <div className="dashboard__actions">
+        <button type="button" className="dashboard__preview" onClick={onPreview}>
+          <Volume2 size={18} />
+          <span>Preview Roast</span>
+        </button>
+        <button type="button" className="dashboard__pause" aria-pressed={isPaused} onClick={onPause}>
+          <PauseIcon size={14} fill="currentColor" />
+          <span>{isPaused ? "Resume Guard" : "Pause Session"}</span>
+        </button>
+      </div>
+
+      <footer className="dashboard__footer">BONKO SYSTEM – RELEASE 2026.04</footer>
+    </section>
+  );
+}

@@ -1,0 +1,97 @@
+import { useEffect, useState } from "react";
+import type { Backend } from "../backend";
+import { type SoundEntry, activeSound } from "../sounds/soundCatalogue";
+import { clearsPlayingFlag, isNagDue } from "./nagRules";
+
+export const POLL_INTERVAL_MS = 1000;
+
+export interface NagLoopInputs {
+  backend: Pick<Backend, "invoke">;
+  idleThreshold: number;
+  isRepeatEnabled: boolean;
+  isPaused: boolean;
+  activeSoundId: string;
+  sounds: readonly SoundEntry[];
+}
+
+export interface NagLoopState {
+  idleSeconds: number;
+  nags: number;
+  focusTime: number;
+  isPlaying: boolean;
+  lastNagIdle: number;
+}
+
+/**
+ * Polls the idle time once a second and nags when it reaches the threshold.
+ * Its state lives in the component that calls it (the shell).
+ *
+ * The interval is rebuilt whenever a value the decision depends on changes, so
+ * each poll sees the values as they stood when its timer started, and the next
+ * poll after a nag or a settings change comes a full second later. Polls do not
+ * wait for each other; counters are raised as increments so overlapping polls
+ * never lose a count.
+ */
+export function useNagLoop({
+  backend,
+  idleThreshold,
+  isRepeatEnabled,
+  isPaused,
+  activeSoundId,
+  sounds,
+}: NagLoopInputs): NagLoopState {
+  const [idleSeconds, setIdleSeconds] = useState(0);
+  const [nags, setNags] = useState(0);
+  const [focusTime, setFocusTime] = useState(0);
+  const [isPlaying, setIsPlaying] = useState(false);
+  const [lastNagIdle, setLastNagIdle] = useState(-1);
+  const { invoke } = backend;
+
+  useEffect(() => {
+    const soundFile = activeSound(sounds, activeSoundId).file;
+
+    async function poll(): Promise<void> {
+      if (isPaused) {
+        // A pause ends the idle period; the backend is not asked anything.
+        setIdleSeconds(0);
+        setLastNagIdle(-1);
+        return;
+      }
+      try {
+        const idle = await invoke("get_idle_time");
+        setIdleSeconds(idle);
+        if (idle === 0) {
+          // Only a nag made at the previous poll is cut short; a failed stop
+          // leaves everything as it was, so the next active poll tries again.
+          if (isPlaying) {
+            await invoke("stop_sound");
+            setIsPlaying(false);
+          }
+          setFocusTime((count) => count + 1);
+          setLastNagIdle(-1);
+          return;
+        }
+        if (isNagDue({ idle, threshold: idleThreshold, lastNagIdle, isRepeatEnabled, isPlaying })) {
+          // A refused play counts nothing, so the nag stays due for the next poll.
+          await invoke("play_sound", { name: soundFile });
+          setIsPlaying(true);
+          setNags((count) => count + 1);
+          setLastNagIdle(idle);
+          return;
+        }
+        if (isPlaying && clearsPlayingFlag(idle, idleThreshold)) setIsPlaying(false);
+      } catch (err) {
+        console.error("Failed to fetch idle time:", err);
+      }
+    }
+
+    const timer = setInterval(() => {
+      void poll();
+    }, POLL_INTERVAL_MS);
+    return () => {
+      clearInterval(timer);
+    };
+  }, [invoke, idleThreshold, isRepeatEnabled, isPaused, activeSoundId, sounds, isPlaying, lastNagIdle]);
+
+  return { idleSeconds, nags, focusTime, isPlaying, lastNagIdle };
+}
