@@ -19,6 +19,7 @@ TEST_PACKAGES=(
   sox espeak-ng lame
   mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   procps psmisc
+  umockdev libumockdev-dev
 )
 
 want=("${BUILD_PACKAGES[@]}")
