@@ -1,0 +1,357 @@
+// @vitest-environment happy-dom
+import { act, renderHook } from "@testing-library/react";
+import { type MockInstance, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { SOUND_CATALOGUE } from "../sounds/soundCatalogue";
+import { fakeBackend } from "../testing/fakeBackend";
+import { type NagLoopInputs, POLL_INTERVAL_MS, useNagLoop } from "./useNagLoop";
+
+type Does = "active" | "nothing" | "nag" | "clear" | "stop";
+
+/** One poll: the idle time read and the loop's values after it. */
+interface Row {
+  q: number;
+  last: number;
+  playing: boolean;
+  nags: number;
+  focus: number;
+  does: Does;
+}
+
+const row = (q: number, last: number, playing: boolean, nags: number, focus: number, does: Does): Row => ({
+  q,
+  last,
+  playing,
+  nags,
+  focus,
+  does,
+});
+
+/** The requests a poll makes besides reading the idle time. */
+const extraRequests: Record<Does, string[]> = {
+  active: [],
+  nothing: [],
+  nag: ["play_sound"],
+  clear: [],
+  stop: ["stop_sound"],
+};
+
+let errorLog: MockInstance<typeof console.error>;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  errorLog = vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function startLoop(overrides: Partial<Omit<NagLoopInputs, "backend">> = {}) {
+  const fake = fakeBackend();
+  const initialProps: NagLoopInputs = {
+    backend: fake.backend,
+    idleThreshold: 10,
+    isRepeatEnabled: true,
+    isPaused: false,
+    activeSoundId: "default",
+    sounds: SOUND_CATALOGUE,
+    ...overrides,
+  };
+  const hook = renderHook((props: NagLoopInputs) => useNagLoop(props), { initialProps });
+  let props = initialProps;
+  return {
+    fake,
+    hook,
+    /** Lets one timer period pass with `q` as the idle time the backend reports. */
+    async poll(q: number | Error) {
+      fake.answers.idle = q;
+      fake.clearCalls();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+      });
+    },
+    async change(next: Partial<Omit<NagLoopInputs, "backend">>) {
+      props = { ...props, ...next };
+      await act(async () => {
+        hook.rerender(props);
+        await Promise.resolve();
+      });
+    },
+    state: () => hook.result.current,
+  };
+}
+
+async function playTable(rows: Row[], options: Partial<Omit<NagLoopInputs, "backend">>) {
+  const loop = startLoop(options);
+  for (const [index, expected] of rows.entries()) {
+    await loop.poll(expected.q);
+    const { lastNagIdle, isPlaying, nags, focusTime, idleSeconds } = loop.state();
+    expect({ row: index, q: idleSeconds, last: lastNagIdle, playing: isPlaying, nags, focus: focusTime }).toStrictEqual({
+      row: index,
+      q: expected.q,
+      last: expected.last,
+      playing: expected.playing,
+      nags: expected.nags,
+      focus: expected.focus,
+    });
+    expect(loop.fake.commands(), `requests at row ${index}`).toStrictEqual([
+      "get_idle_time",
+      ...extraRequests[expected.does],
+    ]);
+  }
+  return loop;
+}
+
+describe("worked examples, threshold 10 s", () => {
+  it("repeat mode on nags at every new multiple", async () => {
+    const loop = await playTable(
+      [
+        row(0, -1, false, 0, 1, "active"),
+        row(1, -1, false, 0, 1, "nothing"),
+        row(9, -1, false, 0, 1, "nothing"),
+        row(10, 10, true, 1, 1, "nag"),
+        row(11, 10, false, 1, 1, "clear"),
+        row(19, 10, false, 1, 1, "nothing"),
+        row(20, 20, true, 2, 1, "nag"),
+        row(21, 20, false, 2, 1, "clear"),
+        row(30, 30, true, 3, 1, "nag"),
+        row(31, 30, false, 3, 1, "clear"),
+        row(0, -1, false, 3, 2, "active"),
+        row(10, 10, true, 4, 2, "nag"),
+      ],
+      { isRepeatEnabled: true },
+    );
+    expect(loop.fake.callsOf("play_sound")).toStrictEqual([{ cmd: "play_sound", args: { name: "bonkooo.mp3" } }]);
+  });
+
+  it("repeat mode off nags once per idle period", async () => {
+    await playTable(
+      [
+        row(0, -1, false, 0, 1, "active"),
+        row(1, -1, false, 0, 1, "nothing"),
+        row(9, -1, false, 0, 1, "nothing"),
+        row(10, 10, true, 1, 1, "nag"),
+        row(11, 10, false, 1, 1, "clear"),
+        row(19, 10, false, 1, 1, "nothing"),
+        row(20, 10, false, 1, 1, "nothing"),
+        row(21, 10, false, 1, 1, "nothing"),
+        row(30, 10, false, 1, 1, "nothing"),
+        row(31, 10, false, 1, 1, "nothing"),
+        row(0, -1, false, 1, 2, "active"),
+        row(10, 10, true, 2, 2, "nag"),
+      ],
+      { isRepeatEnabled: false },
+    );
+  });
+
+  it.each([true, false])("the user back right after a nag stops the sound (repeat %s)", async (isRepeatEnabled) => {
+    await playTable(
+      [
+        row(9, -1, false, 0, 0, "nothing"),
+        row(10, 10, true, 1, 0, "nag"),
+        row(0, -1, false, 1, 1, "stop"),
+        row(1, -1, false, 1, 1, "nothing"),
+      ],
+      { isRepeatEnabled },
+    );
+  });
+});
+
+describe("thresholds", () => {
+  it("1 s nags at the first poll of 1 s, then never clears the flag; the next active poll stops", async () => {
+    await playTable(
+      [
+        row(1, 1, true, 1, 0, "nag"),
+        row(2, 1, true, 1, 0, "nothing"),
+        row(3, 1, true, 1, 0, "nothing"),
+        row(0, -1, false, 1, 1, "stop"),
+      ],
+      { idleThreshold: 1, isRepeatEnabled: true },
+    );
+  });
+
+  it("2 s with repeat nags at 2, 4, 6 and clears the flag at 3, 5", async () => {
+    await playTable(
+      [
+        row(1, -1, false, 0, 0, "nothing"),
+        row(2, 2, true, 1, 0, "nag"),
+        row(3, 2, false, 1, 0, "clear"),
+        row(4, 4, true, 2, 0, "nag"),
+        row(5, 4, false, 2, 0, "clear"),
+        row(6, 6, true, 3, 0, "nag"),
+      ],
+      { idleThreshold: 2, isRepeatEnabled: true },
+    );
+  });
+
+  it.each([true, false])("0 s nags once per idle period at the first poll of 1 s or more (repeat %s)", async (isRepeatEnabled) => {
+    await playTable(
+      [
+        row(0, -1, false, 0, 1, "active"),
+        row(1, 1, true, 1, 1, "nag"),
+        row(2, 1, false, 1, 1, "clear"),
+        row(3, 1, false, 1, 1, "nothing"),
+        row(0, -1, false, 1, 2, "active"),
+        row(4, 4, true, 2, 2, "nag"),
+      ],
+      { idleThreshold: 0, isRepeatEnabled },
+    );
+  });
+
+  it("a negative threshold with repeat on never nags", async () => {
+    await playTable(
+      [
+        row(1, -1, false, 0, 0, "nothing"),
+        row(5, -1, false, 0, 0, "nothing"),
+        row(10, -1, false, 0, 0, "nothing"),
+        row(600, -1, false, 0, 0, "nothing"),
+      ],
+      { idleThreshold: -5, isRepeatEnabled: true },
+    );
+  });
+
+  it("a negative threshold with repeat off nags once per idle period", async () => {
+    await playTable(
+      [
+        row(1, 1, true, 1, 0, "nag"),
+        row(2, 1, false, 1, 0, "clear"),
+        row(7, 1, false, 1, 0, "nothing"),
+        row(0, -1, false, 1, 1, "active"),
+        row(3, 3, true, 2, 1, "nag"),
+      ],
+      { idleThreshold: -5, isRepeatEnabled: false },
+    );
+  });
+
+  it("a poll that skips a second nags once for the multiple it passed", async () => {
+    await playTable(
+      [
+        row(9, -1, false, 0, 0, "nothing"),
+        row(11, 11, true, 1, 0, "nag"),
+        row(12, 11, false, 1, 0, "clear"),
+        row(19, 11, false, 1, 0, "nothing"),
+        row(20, 20, true, 2, 0, "nag"),
+      ],
+      { isRepeatEnabled: true },
+    );
+  });
+});
+
+describe("pause", () => {
+  it("asks nothing, resets the idle period, and the first poll after resume nags at once", async () => {
+    const loop = startLoop({ isRepeatEnabled: false });
+    await loop.poll(12);
+    await loop.poll(13);
+    expect(loop.state()).toMatchObject({ nags: 1, lastNagIdle: 12, isPlaying: false });
+
+    await loop.change({ isPaused: true });
+    await loop.poll(14);
+    expect(loop.fake.commands()).toStrictEqual([]);
+    expect(loop.state()).toMatchObject({ idleSeconds: 0, lastNagIdle: -1, nags: 1, focusTime: 0 });
+    await loop.poll(15);
+    expect(loop.fake.commands()).toStrictEqual([]);
+
+    await loop.change({ isPaused: false });
+    await loop.poll(16);
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time", "play_sound"]);
+    expect(loop.state()).toMatchObject({ idleSeconds: 16, lastNagIdle: 16, nags: 2, isPlaying: true });
+  });
+
+  it("keeps a set playing flag across the pause; no nag before a poll clears it", async () => {
+    const loop = startLoop({ isRepeatEnabled: true });
+    await loop.poll(10);
+    await loop.change({ isPaused: true });
+    await loop.poll(11);
+    expect(loop.state()).toMatchObject({ isPlaying: true, lastNagIdle: -1 });
+    await loop.change({ isPaused: false });
+    await loop.poll(20);
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time"]);
+    expect(loop.state()).toMatchObject({ isPlaying: true, nags: 1 });
+    await loop.poll(21);
+    expect(loop.state()).toMatchObject({ isPlaying: false, nags: 1 });
+    await loop.poll(22);
+    expect(loop.state()).toMatchObject({ isPlaying: true, nags: 2, lastNagIdle: 22 });
+  });
+});
+
+describe("a threshold raised after a nag", () => {
+  it("with repeat on waits for the next multiple of the new threshold", async () => {
+    const loop = startLoop({ isRepeatEnabled: true });
+    for (const q of [10, 11, 20, 21, 30]) await loop.poll(q);
+    expect(loop.state()).toMatchObject({ nags: 3, lastNagIdle: 30 });
+    await loop.change({ idleThreshold: 60 });
+    for (const q of [31, 45, 59]) await loop.poll(q);
+    expect(loop.state()).toMatchObject({ nags: 3, isPlaying: false });
+    await loop.poll(60);
+    expect(loop.state()).toMatchObject({ nags: 4, lastNagIdle: 60 });
+  });
+
+  it("with repeat off makes no further nag in the idle period", async () => {
+    const loop = startLoop({ isRepeatEnabled: false });
+    await loop.poll(10);
+    await loop.change({ idleThreshold: 60 });
+    for (const q of [11, 60, 120]) await loop.poll(q);
+    expect(loop.state()).toMatchObject({ nags: 1, lastNagIdle: 10 });
+  });
+});
+
+describe("failures", () => {
+  it("a failing idle request logs each second and changes nothing", async () => {
+    const loop = startLoop({ idleThreshold: 1 });
+    await loop.poll(7);
+    expect(loop.state().idleSeconds).toBe(7);
+    await loop.poll(0);
+    const failure = new Error("no idle source");
+    for (let i = 0; i < 3; i += 1) await loop.poll(failure);
+    expect(errorLog.mock.calls).toStrictEqual([
+      ["Failed to fetch idle time:", failure],
+      ["Failed to fetch idle time:", failure],
+      ["Failed to fetch idle time:", failure],
+    ]);
+    expect(loop.state()).toMatchObject({ idleSeconds: 0, nags: 1, focusTime: 1, lastNagIdle: -1, isPlaying: false });
+  });
+
+  it("a refused play counts nothing and is asked again at every poll", async () => {
+    const loop = startLoop({ activeSoundId: "goat" });
+    loop.fake.answers.play = new Error("❌ ERROR: Sound file 'goat.mp3' not found!");
+    for (const q of [10, 11, 12]) {
+      await loop.poll(q);
+      expect(loop.fake.calls).toStrictEqual([
+        { cmd: "get_idle_time", args: undefined },
+        { cmd: "play_sound", args: { name: "goat.mp3" } },
+      ]);
+    }
+    expect(errorLog).toHaveBeenCalledTimes(3);
+    expect(errorLog).toHaveBeenLastCalledWith("Failed to fetch idle time:", loop.fake.answers.play);
+    expect(loop.state()).toMatchObject({ idleSeconds: 12, nags: 0, isPlaying: false, lastNagIdle: -1 });
+    await loop.poll(0);
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time"]);
+  });
+
+  it("a refused stop keeps the flag and the nag; the next active poll tries again", async () => {
+    const loop = startLoop();
+    await loop.poll(10);
+    loop.fake.answers.stop = new Error("sending on a closed channel");
+    await loop.poll(0);
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time", "stop_sound"]);
+    expect(errorLog).toHaveBeenCalledWith("Failed to fetch idle time:", loop.fake.answers.stop);
+    expect(loop.state()).toMatchObject({ idleSeconds: 0, isPlaying: true, lastNagIdle: 10, focusTime: 0, nags: 1 });
+    loop.fake.answers.stop = null;
+    await loop.poll(0);
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time", "stop_sound"]);
+    expect(loop.state()).toMatchObject({ isPlaying: false, lastNagIdle: -1, focusTime: 1 });
+  });
+});
+
+describe("the sound of a nag", () => {
+  it.each([
+    { activeSoundId: "whiny", file: "male.mp3" },
+    { activeSoundId: "weird", file: "bonkooo.mp3" },
+    { activeSoundId: "imported-earlier", file: "bonkooo.mp3" },
+  ])("is the active sound's file ($activeSoundId)", async ({ activeSoundId, file }) => {
+    const loop = startLoop({ activeSoundId });
+    await loop.poll(10);
+    expect(loop.fake.callsOf("play_sound")).toStrictEqual([{ cmd: "play_sound", args: { name: file } }]);
+  });
+});

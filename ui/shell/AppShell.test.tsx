@@ -1,0 +1,211 @@
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { type MockInstance, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeBackend } from "../testing/fakeBackend";
+import { AppShell } from "./AppShell";
+import { SPLASH_MS } from "./useSplash";
+
+let errorLog: MockInstance<typeof console.error>;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  document.documentElement.removeAttribute("data-theme");
+  document.body.removeAttribute("data-theme");
+  errorLog = vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+/** Lets `ms` of page time pass, running every timer and request that falls in it. */
+async function elapse(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+async function start(fake = fakeBackend()) {
+  render(<AppShell backend={fake.backend} storage={localStorage} />);
+  await elapse(0);
+  return fake;
+}
+
+const storedItems = () => ({
+  bonko_slaps: localStorage.getItem("bonko_slaps"),
+  bonko_theme: localStorage.getItem("bonko_theme"),
+  bonko_sound: localStorage.getItem("bonko_sound"),
+});
+
+const themeAttributes = () => [
+  document.documentElement.getAttribute("data-theme"),
+  document.body.getAttribute("data-theme"),
+];
+
+const tileValue = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
+
+describe("start-up", () => {
+  it("with empty storage starts dark with the defaults and stores them", async () => {
+    await start();
+    expect(storedItems()).toStrictEqual({ bonko_slaps: "0", bonko_theme: "dark", bonko_sound: "default" });
+    expect(themeAttributes()).toStrictEqual(["dark", "dark"]);
+  });
+
+  it("takes the stored theme, count and sound", async () => {
+    localStorage.setItem("bonko_theme", "light");
+    localStorage.setItem("bonko_slaps", "41");
+    localStorage.setItem("bonko_sound", "goat");
+    const fake = await start();
+    expect(themeAttributes()).toStrictEqual(["light", "light"]);
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({ sounds: [{ id: "goat" }] });
+    await elapse(SPLASH_MS);
+    expect(tileValue("Slaps")).toBe("41");
+  });
+
+  it("pushes the detector defaults once, with the active sound as the only sound", async () => {
+    const fake = await start();
+    expect(fake.callsOf("set_feature_config")).toStrictEqual([
+      {
+        cmd: "set_feature_config",
+        args: {
+          micEnabled: false,
+          micSensitivity: 0.5,
+          usbEnabled: false,
+          sounds: [{ id: "default", name: "Bonko (Default)", file: "bonkooo.mp3" }],
+        },
+      },
+    ]);
+  });
+
+  it("falls back to the default entry for a stored sound that is gone, and keeps the stored id", async () => {
+    localStorage.setItem("bonko_sound", "k3v9x");
+    const fake = await start();
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({
+      sounds: [{ id: "default", name: "Bonko (Default)", file: "bonkooo.mp3" }],
+    });
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Preview Roast" }));
+    await elapse(0);
+    expect(fake.callsOf("play_sound")).toStrictEqual([{ cmd: "play_sound", args: { name: "bonkooo.mp3" } }]);
+    expect(localStorage.getItem("bonko_sound")).toBe("k3v9x");
+  });
+
+  it("ends the splash 1200 ms after the subscription is in place, then shows the window", async () => {
+    const fake = fakeBackend();
+    fake.holdSubscriptions();
+    await start(fake);
+    await elapse(5000);
+    expect(screen.getByRole("status", { name: "Bonko is starting" })).toBeTruthy();
+    expect(fake.commands()).not.toContain("show_main_window");
+    // The loop polls during the splash too.
+    expect(fake.callsOf("get_idle_time").length).toBe(5);
+
+    fake.releaseSubscriptions();
+    await elapse(0);
+    await elapse(SPLASH_MS - 1);
+    expect(fake.commands()).not.toContain("show_main_window");
+    await elapse(1);
+    expect(fake.callsOf("show_main_window")).toHaveLength(1);
+    expect(screen.getByText("Focused Mode")).toBeTruthy();
+  });
+
+  it("goes on after a failed subscription and keeps trying to subscribe", async () => {
+    const fake = fakeBackend();
+    fake.failNextSubscriptions(2);
+    await start(fake);
+    expect(errorLog).toHaveBeenCalledWith("Failed to subscribe to slap events:", expect.any(Error));
+    await elapse(SPLASH_MS);
+    expect(fake.callsOf("show_main_window")).toHaveLength(1);
+    await elapse(10_000);
+    expect(fake.listen).toHaveBeenCalledTimes(3);
+    act(() => {
+      fake.emit("slap");
+    });
+    expect(tileValue("Slaps")).toBe("1");
+  });
+});
+
+describe("slaps", () => {
+  it("counts each event, during the splash too, and stores the count", async () => {
+    localStorage.setItem("bonko_slaps", "3");
+    const fake = await start();
+    act(() => {
+      fake.emit("slap");
+      fake.emit("slap", { ignored: true });
+    });
+    expect(localStorage.getItem("bonko_slaps")).toBe("5");
+    await elapse(SPLASH_MS);
+    act(() => {
+      fake.emit("slap");
+    });
+    expect(tileValue("Slaps")).toBe("6");
+    expect(localStorage.getItem("bonko_slaps")).toBe("6");
+  });
+});
+
+describe("dashboard operations", () => {
+  it("previews the active sound without counting a nag, paused or not", async () => {
+    localStorage.setItem("bonko_sound", "fart");
+    const fake = await start();
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Pause Session" }));
+    fireEvent.click(screen.getByRole("button", { name: "Preview Roast" }));
+    await elapse(0);
+    expect(fake.callsOf("play_sound")).toStrictEqual([{ cmd: "play_sound", args: { name: "fart.mp3" } }]);
+    expect(tileValue("Nags")).toBe("0");
+  });
+
+  it("ignores a failed preview", async () => {
+    const fake = await start();
+    await elapse(SPLASH_MS);
+    fake.answers.play = new Error("❌ ERROR: Sound file 'bonkooo.mp3' not found!");
+    fireEvent.click(screen.getByRole("button", { name: "Preview Roast" }));
+    await elapse(0);
+    expect(errorLog).toHaveBeenCalledWith("Failed to play sound:", fake.answers.play);
+    expect(screen.getByText("Focused Mode")).toBeTruthy();
+  });
+
+  it("pausing stops the polling until resumed", async () => {
+    const fake = await start();
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Pause Session" }));
+    fake.clearCalls();
+    await elapse(5000);
+    expect(fake.commands()).toStrictEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Resume Guard" }));
+    await elapse(1000);
+    expect(fake.commands()).toStrictEqual(["get_idle_time"]);
+  });
+});
+
+describe("leaving settings", () => {
+  async function openSettings() {
+    const fake = await start();
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(screen.getByRole("heading", { name: "Settings" })).toBeTruthy();
+    fake.clearCalls();
+    return fake;
+  }
+
+  it("stops the sound first and then shows the dashboard", async () => {
+    const fake = await openSettings();
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    expect(fake.commands()).toStrictEqual(["stop_sound"]);
+    expect(screen.queryByText("Focused Mode")).toBeNull();
+    await elapse(0);
+    expect(screen.getByText("Focused Mode")).toBeTruthy();
+  });
+
+  it("stays when the stop request fails", async () => {
+    const fake = await openSettings();
+    fake.answers.stop = new Error("poisoned lock: another task failed inside");
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await elapse(0);
+    expect(screen.getByRole("heading", { name: "Settings" })).toBeTruthy();
+    expect(errorLog).toHaveBeenCalledWith(fake.answers.stop);
+  });
+});

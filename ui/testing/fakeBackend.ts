@@ -1,0 +1,99 @@
+import { vi } from "vitest";
+import type { CommandArgs, CommandName, CommandResult, EventHandler, Unlisten } from "../backend";
+import type { PageBackend } from "../shell/pageBackend";
+
+export interface FakeCall {
+  cmd: CommandName;
+  args: unknown;
+}
+
+/**
+ * A stand-in for the backend client. `answers` decides each command's result:
+ * a value, or an Error to reject with; `idle` is what `get_idle_time` reads.
+ * Subscriptions resolve at once unless `holdSubscriptions` is set, and `emit`
+ * delivers an event to every handler subscribed so far.
+ */
+export function fakeBackend() {
+  const calls: FakeCall[] = [];
+  const handlers = new Map<string, EventHandler[]>();
+  const answers: { idle: number | Error; play: Error | null; stop: Error | null; other: Error | null } = {
+    idle: 0,
+    play: null,
+    stop: null,
+    other: null,
+  };
+  let listenFailures = 0;
+  let releaseSubscriptions: (() => void) | null = null;
+  let held: Promise<void> | null = null;
+
+  const invoke = vi.fn(async <K extends CommandName>(cmd: K, args?: CommandArgs[K]): Promise<CommandResult[K]> => {
+    calls.push({ cmd, args });
+    await Promise.resolve();
+    const fail = (error: Error | null) => {
+      if (error) throw error;
+    };
+    switch (cmd) {
+      case "get_idle_time": {
+        if (answers.idle instanceof Error) throw answers.idle;
+        return answers.idle as CommandResult[K];
+      }
+      case "play_sound":
+        fail(answers.play);
+        break;
+      case "stop_sound":
+        fail(answers.stop);
+        break;
+      default:
+        fail(answers.other);
+    }
+    return null as CommandResult[K];
+  });
+
+  const listen = vi.fn(async (event: string, handler: EventHandler): Promise<Unlisten> => {
+    if (held) await held;
+    if (listenFailures > 0) {
+      listenFailures -= 1;
+      throw new Error("bridge not ready");
+    }
+    const list = handlers.get(event) ?? [];
+    list.push(handler);
+    handlers.set(event, list);
+    return () => {
+      handlers.set(
+        event,
+        (handlers.get(event) ?? []).filter((h) => h !== handler),
+      );
+    };
+  });
+
+  const backend: PageBackend = { invoke: invoke as PageBackend["invoke"], listen };
+
+  return {
+    backend,
+    invoke,
+    listen,
+    calls,
+    answers,
+    /** Commands sent so far, by name only. */
+    commands: () => calls.map((call) => call.cmd),
+    callsOf: (cmd: CommandName) => calls.filter((call) => call.cmd === cmd),
+    clearCalls: () => {
+      calls.length = 0;
+    },
+    emit: (event: string, payload: unknown = null) => {
+      for (const handler of handlers.get(event) ?? []) handler(payload);
+    },
+    failNextSubscriptions: (count: number) => {
+      listenFailures = count;
+    },
+    holdSubscriptions: () => {
+      held = new Promise((resolve) => {
+        releaseSubscriptions = resolve;
+      });
+    },
+    releaseSubscriptions: () => {
+      held = null;
+      releaseSubscriptions?.();
+    },
+  };
+}
