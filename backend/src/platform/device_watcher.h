@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+namespace bonko {
+
+// Tells its thread whenever the system reports a device connected or removed.
+// One implementation per platform; create it and run it on the same thread (on
+// Windows the notifications go to a window, which belongs to its creating thread).
+class DeviceWatcher {
+ public:
+  virtual ~DeviceWatcher() = default;
+
+  // Blocks, calling `onDeviceChange` on this thread for each qualifying report,
+  // until `stop` is requested (the program never asks; tests do) or the system's
+  // notifications end.
+  virtual void run(const std::function<void()>& onDeviceChange, std::stop_token stop) = 0;
+};
+
+// This platform's watcher, set up and listening; null when it cannot be set up, and
+// the program then runs without the device sentinel. Defined once per platform.
+std::unique_ptr<DeviceWatcher> makeSystemDeviceWatcher();
+
+}  // namespace bonko

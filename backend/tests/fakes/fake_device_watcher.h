@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "platform/device_watcher.h"
+
+namespace bonko {
+
+// Runs a test's script on the calling thread: the script gets the report function
+// and calls it once per pretend device change, changing whatever it likes in
+// between. run() returns when the script does.
+class FakeDeviceWatcher final : public DeviceWatcher {
+ public:
+  using Script = std::function<void(const std::function<void()>& report)>;
+  explicit FakeDeviceWatcher(Script script) : script_(std::move(script)) {}
+
+  void run(const std::function<void()>& onDeviceChange, std::stop_token /*stop*/) override {
+    script_(onDeviceChange);
+  }
+
+ private:
+  Script script_;
+};
+
+}  // namespace bonko
