@@ -1,4 +1,5 @@
 import type { SoundEntry } from "../sounds/soundCatalogue";
+import { IdlePresetButtons } from "./IdlePresetButtons";
 
 export interface SettingsViewProps {
   idleThreshold: number;
@@ -23,10 +24,11 @@ export interface SettingsViewProps {
 }
 
 /**
- * The settings view's frame: a title and the way back. Its sections (idle
- * detection, the detectors, the sound library) are still to come.
+ * The settings view's frame: a title, the way back and the threshold presets.
+ * The rest of its sections (custom threshold, repeat mode, the detectors, the
+ * sound library, the theme button) are still to come.
  */
-export function SettingsView({ onBack }: SettingsViewProps) {
+export function SettingsView({ idleThreshold, setIdleThreshold, onBack }: SettingsViewProps) {
   return (
     <section className="settings-view glass-panel" aria-label="Settings">
       <header className="settings-view__header">
@@ -41,6 +43,7 @@ export function SettingsView({ onBack }: SettingsViewProps) {
           Save
         </button>
       </header>
+      <IdlePresetButtons idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold} />
     </section>
   );
 }
