@@ -16,7 +16,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils python3-xlib
   dbus pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
-  sox espeak-ng lame imagemagick
+  sox espeak-ng lame imagemagick ffmpeg
   mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   procps psmisc
   umockdev libumockdev-dev
