@@ -1,0 +1,80 @@
+#include "audio/microphone_stream.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+
+namespace bonko {
+
+void MicrophoneStream::StreamCloser::operator()(PaStream* stream) const {
+  auto guard = PortAudioSession::lock();
+  Pa_CloseStream(stream);
+}
+
+std::unique_ptr<MicrophoneStream> MicrophoneStream::open(BufferHandler onBuffer) {
+  std::unique_ptr<MicrophoneStream> microphone(new MicrophoneStream(std::move(onBuffer)));
+  if (!microphone->session_.ok()) return nullptr;
+
+  auto guard = PortAudioSession::lock();
+  const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+  if (device == paNoDevice) return nullptr;
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  if (!info || info->maxInputChannels < 1) return nullptr;
+
+  microphone->channels_ = std::min(info->maxInputChannels, 2);
+  PaStreamParameters input{};
+  input.device = device;
+  input.channelCount = microphone->channels_;
+  input.sampleFormat = paFloat32;
+  input.suggestedLatency = info->defaultLowInputLatency;
+  input.hostApiSpecificStreamInfo = nullptr;
+
+  PaStream* stream = nullptr;
+  if (Pa_OpenStream(&stream, &input, nullptr, info->defaultSampleRate, paFramesPerBufferUnspecified,
+                    paNoFlag, &MicrophoneStream::onCapture, microphone.get()) != paNoError) {
+    return nullptr;
+  }
+  microphone->stream_.reset(stream);
+  Pa_SetStreamFinishedCallback(stream, &MicrophoneStream::onFinished);
+  return microphone;
+}
+
+MicrophoneStream::~MicrophoneStream() {
+  // Close first so that no callback runs into a half-destroyed object.
+  stream_.reset();
+}
+
+std::optional<std::string> MicrophoneStream::start() {
+  auto guard = PortAudioSession::lock();
+  const PaError result = Pa_StartStream(stream_.get());
+  if (result != paNoError) return Pa_GetErrorText(result);
+  return std::nullopt;
+}
+
+std::optional<std::string> MicrophoneStream::failure() const {
+  const PaError active = Pa_IsStreamActive(stream_.get());
+  if (active < 0) return Pa_GetErrorText(active);
+  if (active == 0 || finished_.load(std::memory_order_acquire)) return "Input stream stopped";
+  return std::nullopt;
+}
+
+int MicrophoneStream::onCapture(const void* input, void* /*output*/, unsigned long frames,
+                                const PaStreamCallbackTimeInfo* /*timing*/,
+                                PaStreamCallbackFlags /*statusFlags*/, void* self) {
+  // Input overflow flags only say that samples were dropped; capture goes on, and
+  // a slap in what was dropped cannot be had back, so they are not errors here.
+  auto& microphone = *static_cast<MicrophoneStream*>(self);
+  microphone.buffers_.fetch_add(1, std::memory_order_relaxed);
+  if (input) {
+    microphone.onBuffer_(
+        std::span<const float>(static_cast<const float*>(input),
+                               frames * static_cast<unsigned long>(microphone.channels_)));
+  }
+  return paContinue;
+}
+
+void MicrophoneStream::onFinished(void* self) {
+  static_cast<MicrophoneStream*>(self)->finished_.store(true, std::memory_order_release);
+}
+
+}  // namespace bonko
