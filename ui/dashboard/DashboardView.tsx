@@ -60,7 +60,7 @@ export function DashboardView({
           <Volume2 size={18} />
           <span>Preview Roast</span>
         </button>
-        <button type="button" className="dashboard__pause" aria-pressed={isPaused} onClick={onPause}>
+        <button type="button" className="dashboard__pause" onClick={onPause}>
           <PauseIcon size={14} fill="currentColor" />
           <span>{isPaused ? "Resume Guard" : "Pause Session"}</span>
         </button>

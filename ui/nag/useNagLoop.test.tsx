@@ -344,6 +344,26 @@ describe("failures", () => {
   });
 });
 
+describe("the timer", () => {
+  it("starts over when a value the decision depends on changes, and not for the counters", async () => {
+    const loop = startLoop();
+    loop.fake.answers.idle = 3;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1500);
+    });
+    expect(loop.fake.callsOf("get_idle_time")).toHaveLength(1);
+    await loop.change({ idleThreshold: 30 });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(999);
+    });
+    expect(loop.fake.callsOf("get_idle_time")).toHaveLength(1);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1);
+    });
+    expect(loop.fake.callsOf("get_idle_time")).toHaveLength(2);
+  });
+});
+
 describe("the sound of a nag", () => {
   it.each([
     { activeSoundId: "whiny", file: "male.mp3" },
