@@ -7,6 +7,7 @@ import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { connectTrayClient } from './harness/tray-client.mjs';
 import { waitFor } from './harness/wait.mjs';
+import { isMainWindowViewable } from './harness/x11-windows.mjs';
 
 let session;
 let bonko;
@@ -17,6 +18,9 @@ before(async () => {
   session = await startEnvironment();
   bonko = await session.launchBonko();
   await bonko.bridgeReady();
+  // The page pushes its own detector settings before its splash ends; past the
+  // splash, every change of state below is one the tests made.
+  await waitFor(() => isMainWindowViewable(session.display), { what: 'the window after the splash' });
   item = await session.tray.waitForItem();
   tray = await connectTrayClient(session.bus.address);
 });
