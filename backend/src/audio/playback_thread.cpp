@@ -1,13 +1,19 @@
 #include "audio/playback_thread.h"
 
+#include <cstdio>
+
+#include "audio/ffmpeg_sound.h"
+#include "audio/playback_runner.h"
+#include "audio/portaudio_output.h"
+
 namespace bonko {
 
 void runPlaybackThread(Receiver<PlaybackCommand> commands) {
-  // No output yet: commands are taken and dropped so that senders see an open
-  // queue, as they will once sound is played here.
-  for (;;) {
-    (void)commands.receive();
-  }
+  runPlayback(std::move(commands), PortAudioOutput::openDefault, openFfmpegSound,
+              [](const std::string& line) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+                std::fflush(stderr);
+              });
 }
 
 }  // namespace bonko

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace bonko {
+
+struct OutputFormat {
+  int sampleRate = 0;
+  int channels = 0;
+};
+
+// The sound output as the playback engine sees it: one sound at a time, fed with
+// interleaved 32-bit float samples in `format()`. Only the audio playback thread
+// calls it.
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+
+  virtual OutputFormat format() const = 0;
+  // Takes as many whole frames as fit without waiting; returns how many it took.
+  virtual std::size_t write(std::span<const float> samples) = 0;
+  // Starts sounding what has been written (and what will be).
+  virtual void start() = 0;
+  // Nothing more follows: what was written plays out, then the output goes quiet
+  // by itself.
+  virtual void finish() = 0;
+  // Silences at once and drops whatever was written but not yet heard.
+  virtual void stop() = 0;
+};
+
+}  // namespace bonko

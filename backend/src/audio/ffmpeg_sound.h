@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "audio/sound_source.h"
+
+namespace bonko {
+
+// Opens any audio file FFmpeg can decode (MP3, WAV, FLAC, Ogg, M4A/AAC...),
+// recognised by its content alone, resampled to `format`. Null for anything that
+// is not a regular file with a decodable audio stream. Decoding happens as the
+// sound is read, not here.
+std::unique_ptr<SoundSource> openFfmpegSound(const std::filesystem::path& file,
+                                             OutputFormat format);
+
+}  // namespace bonko

@@ -1,0 +1,75 @@
+#include "audio/playback_engine.h"
+
+#include <chrono>
+#include <span>
+#include <utility>
+
+namespace bonko {
+namespace {
+
+// A tenth of a second per decoding step; the output holds more than that, so it
+// never runs dry between two steps.
+constexpr int kDecodeChunkDivisor = 10;
+constexpr std::chrono::milliseconds kTopUpInterval{40};
+
+}  // namespace
+
+PlaybackEngine::PlaybackEngine(AudioOutput& output, SoundOpener open)
+    : output_(output), open_(std::move(open)) {
+  const OutputFormat format = output_.format();
+  decoded_.resize(static_cast<std::size_t>(format.sampleRate / kDecodeChunkDivisor + 1) *
+                  static_cast<std::size_t>(format.channels));
+}
+
+void PlaybackEngine::handle(const PlaybackCommand& command) {
+  // Whatever becomes of a new file, the old sound stops first.
+  stopCurrent();
+  const auto* play = std::get_if<PlayCommand>(&command);
+  if (!play) return;
+  source_ = open_(play->file, output_.format());
+  if (!source_) return;
+  hasCurrent_ = true;
+  topUp();
+  output_.start();
+}
+
+void PlaybackEngine::topUp() {
+  const auto channels = static_cast<std::size_t>(output_.format().channels);
+  while (source_) {
+    if (decodedBegin_ == decodedEnd_) {
+      const std::size_t frames = source_->read(decoded_);
+      if (frames == 0) {
+        source_.reset();
+        output_.finish();
+        return;
+      }
+      decodedBegin_ = 0;
+      decodedEnd_ = frames * channels;
+    }
+    const std::span pending(decoded_.data() + decodedBegin_, decodedEnd_ - decodedBegin_);
+    decodedBegin_ += output_.write(pending) * channels;
+    if (decodedBegin_ != decodedEnd_) return;  // the output is full for now
+  }
+}
+
+void PlaybackEngine::stopCurrent() {
+  if (hasCurrent_) output_.stop();
+  hasCurrent_ = false;
+  source_.reset();
+  decodedBegin_ = decodedEnd_ = 0;
+}
+
+void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine) {
+  for (;;) {
+    std::optional<PlaybackCommand> command;
+    if (engine.feeding()) {
+      command = queue.receiveFor(kTopUpInterval);
+    } else {
+      command = queue.receive();
+    }
+    if (command) engine.handle(*command);
+    engine.topUp();
+  }
+}
+
+}  // namespace bonko

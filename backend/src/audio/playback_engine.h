@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "audio/audio_output.h"
+#include "audio/sound_source.h"
+#include "core/channel.h"
+#include "core/playback_command.h"
+
+namespace bonko {
+
+// The audio playback thread's decisions: one sound at a time, each command cuts
+// off whatever was started before it, nothing loops. Samples are decoded only as
+// fast as the output takes them, so a long file starts as soon as a short one.
+class PlaybackEngine {
+ public:
+  PlaybackEngine(AudioOutput& output, SoundOpener open);
+
+  // Stop: silences the current sound. Play: the same, then starts the file from
+  // its beginning, or leaves the output silent when the file cannot be played.
+  void handle(const PlaybackCommand& command);
+
+  // Hands decoded samples to the output until it is full or the sound has been
+  // handed over whole.
+  void topUp();
+
+  // True while the current sound still has samples to hand over.
+  bool feeding() const { return source_ != nullptr; }
+
+ private:
+  void stopCurrent();
+
+  AudioOutput& output_;
+  SoundOpener open_;
+  // A finished sound stays current (and silent) until the next command.
+  bool hasCurrent_ = false;
+  std::unique_ptr<SoundSource> source_;
+  std::vector<float> decoded_;
+  std::size_t decodedBegin_ = 0;
+  std::size_t decodedEnd_ = 0;
+};
+
+// Carries out the queue's commands for the rest of the process: `AudioState`
+// keeps a sending end open, so the queue is never closed while the program runs.
+// Waits without a time limit while nothing needs feeding.
+[[noreturn]] void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine);
+
+}  // namespace bonko

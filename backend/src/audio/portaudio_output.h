@@ -1,0 +1,52 @@
+#pragma once
+
+#include <portaudio.h>
+
+#include <atomic>
+#include <memory>
+
+#include "audio/audio_output.h"
+#include "audio/playback_runner.h"
+#include "audio/portaudio_session.h"
+#include "audio/sample_ring.h"
+
+namespace bonko {
+
+// The system's default output device through PortAudio, opened once. The stream
+// runs only while a sound plays: it is started for each sound and aborted (which
+// cuts the sound within a few milliseconds, where muting would leave the device
+// buffer's tail) or left to complete, so an idle program never wakes for audio.
+class PortAudioOutput final : public AudioOutput {
+ public:
+  // The default output device's stream, or PortAudio's reason for not having one.
+  static OpenedOutput openDefault();
+
+  ~PortAudioOutput() override;
+  PortAudioOutput(const PortAudioOutput&) = delete;
+  PortAudioOutput& operator=(const PortAudioOutput&) = delete;
+
+  OutputFormat format() const override { return format_; }
+  std::size_t write(std::span<const float> samples) override;
+  void start() override;
+  void finish() override;
+  void stop() override;
+
+ private:
+  struct StreamCloser {
+    void operator()(PaStream* stream) const;
+  };
+
+  PortAudioOutput(std::unique_ptr<PortAudioSession> session, OutputFormat format);
+  static int onBuffer(const void* input, void* output, unsigned long frames,
+                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
+                      void* self);
+
+  std::unique_ptr<PortAudioSession> session_;
+  OutputFormat format_;
+  SampleRing ring_;
+  std::atomic<bool> lastSampleWritten_{false};
+  // Declared last: closed before the ring it reads from and the session go.
+  std::unique_ptr<PaStream, StreamCloser> stream_;
+};
+
+}  // namespace bonko

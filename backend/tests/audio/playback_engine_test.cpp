@@ -1,0 +1,135 @@
+#include "audio/playback_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/fake_audio_output.h"
+#include "audio/playback_runner.h"
+#include "core/audio_state.h"
+
+namespace bonko {
+namespace {
+
+using Script = std::vector<std::string>;
+
+std::vector<float> samplesOf(int tag, std::size_t from, std::size_t to) {
+  std::vector<float> samples;
+  for (std::size_t frame = from; frame < to; ++frame)
+    samples.push_back(FakeSounds::sample(tag, frame));
+  return samples;
+}
+
+class PlaybackEngineTest : public ::testing::Test {
+ protected:
+  PlaybackEngineTest() {
+    sounds.add("a.mp3", 1, 120);
+    sounds.add("b.mp3", 2, 70);
+    sounds.add("c.mp3", 3, 80);
+  }
+
+  // Lets the fake device play what it holds and the engine refill it, until the
+  // sound has been handed over whole.
+  void playToEnd() {
+    while (engine.feeding()) {
+      output.drain();
+      engine.topUp();
+    }
+  }
+
+  FakeSounds sounds;
+  FakeAudioOutput output{50};
+  PlaybackEngine engine{output, sounds.opener()};
+};
+
+TEST_F(PlaybackEngineTest, PlaysASoundOnceFromStartToEnd) {
+  engine.handle(PlayCommand{"a.mp3"});
+  playToEnd();
+  EXPECT_EQ(output.written(), samplesOf(1, 0, 120));
+  EXPECT_EQ(output.script(), (Script{"write", "start", "write", "write", "write", "finish"}));
+  // Nothing loops: a finished sound asks for nothing more.
+  output.drain();
+  engine.topUp();
+  EXPECT_EQ(output.script().back(), "finish");
+}
+
+TEST_F(PlaybackEngineTest, ASecondPlayCutsTheFirstBeforeItStarts) {
+  engine.handle(PlayCommand{"a.mp3"});
+  engine.handle(PlayCommand{"b.mp3"});
+  playToEnd();
+  EXPECT_EQ(output.script(),
+            (Script{"write", "start", "stop", "write", "start", "write", "finish"}));
+  EXPECT_EQ(output.events[3].samples, samplesOf(2, 0, 50));  // b from its beginning
+}
+
+TEST_F(PlaybackEngineTest, PlayingTheSameSoundAgainRestartsIt) {
+  engine.handle(PlayCommand{"a.mp3"});
+  output.drain();
+  engine.topUp();
+  engine.handle(PlayCommand{"a.mp3"});
+  ASSERT_EQ(output.script(), (Script{"write", "start", "write", "stop", "write", "start"}));
+  EXPECT_EQ(output.events[4].samples, samplesOf(1, 0, 50));
+}
+
+TEST_F(PlaybackEngineTest, ABurstOfPlaysLetsOnlyTheLastPlayToItsEnd) {
+  for (const char* file : {"a.mp3", "b.mp3", "a.mp3", "c.mp3"}) engine.handle(PlayCommand{file});
+  playToEnd();
+  const auto script = output.script();
+  EXPECT_EQ(std::count(script.begin(), script.end(), "stop"), 3);
+  EXPECT_EQ(std::count(script.begin(), script.end(), "finish"), 1);
+  EXPECT_EQ(script.back(), "finish");
+  // Everything after the last stop is c, whole.
+  const auto lastStop =
+      std::find(output.events.rbegin(), output.events.rend(), FakeAudioOutput::Event{"stop", {}});
+  std::vector<float> afterLastStop;
+  for (auto event = lastStop.base(); event != output.events.end(); ++event) {
+    afterLastStop.insert(afterLastStop.end(), event->samples.begin(), event->samples.end());
+  }
+  EXPECT_EQ(afterLastStop, samplesOf(3, 0, 80));
+}
+
+TEST_F(PlaybackEngineTest, StopSilencesOnlyWhatWasStartedBeforeIt) {
+  engine.handle(StopCommand{});
+  EXPECT_TRUE(output.events.empty());  // nothing playing: nothing to do
+
+  engine.handle(PlayCommand{"a.mp3"});
+  engine.handle(StopCommand{});
+  EXPECT_FALSE(engine.feeding());
+  engine.handle(PlayCommand{"b.mp3"});
+  playToEnd();
+  EXPECT_EQ(output.script(),
+            (Script{"write", "start", "stop", "write", "start", "write", "finish"}));
+}
+
+TEST_F(PlaybackEngineTest, AFileThatCannotBePlayedLeavesSilenceAndTheNextPlayWorks) {
+  engine.handle(PlayCommand{"a.mp3"});
+  engine.handle(PlayCommand{"not-audio.mp3"});
+  EXPECT_EQ(output.script(), (Script{"write", "start", "stop"}));
+  EXPECT_FALSE(engine.feeding());
+  engine.handle(StopCommand{});  // no current sound any more
+  EXPECT_EQ(output.script().size(), 3U);
+  engine.handle(PlayCommand{"b.mp3"});
+  playToEnd();
+  EXPECT_EQ(output.script().back(), "finish");
+}
+
+TEST(PlaybackRunner, AnOutputThatCannotBeOpenedIsReportedOnceAndClosesTheQueue) {
+  auto [sender, receiver] = makeChannel<PlaybackCommand>();
+  AudioState audio(sender);
+  std::vector<std::string> lines;
+  FakeSounds sounds;
+  runPlayback(
+      std::move(receiver),
+      [] {
+        return OpenedOutput{nullptr, "no default output device"};
+      },
+      sounds.opener(), [&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Failed to get output stream: no default output device"}));
+  EXPECT_EQ(audio.send(PlayCommand{"a.mp3"}), "sending on a closed channel");
+  EXPECT_EQ(audio.send(StopCommand{}), "sending on a closed channel");
+}
+
+}  // namespace
+}  // namespace bonko
