@@ -7,9 +7,11 @@
 #include <QWebChannel>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
+#include "audio/library_messages.h"
 #include "audio/microphone_thread.h"
 #include "audio/playback_thread.h"
 #include "devices/device_listener_thread.h"
@@ -26,6 +28,10 @@
 #include "shell/quit_on_signals.h"
 #include "shell/tray_icon.h"
 #include "shell/web_profile.h"
+
+#ifndef BONKO_RESOURCES_FROM_PROGRAM
+#define BONKO_RESOURCES_FROM_PROGRAM "../share/bonko"
+#endif
 
 namespace bonko {
 namespace {
@@ -45,11 +51,22 @@ bool hasArgument(int argc, char** argv, std::string_view wanted) {
   return false;
 }
 
+// An installed copy keeps its resources (the sounds in music/) in <datadir>/bonko,
+// reached from the program's folder so that the prefix can move; a build-tree
+// program has no such folder and keeps them beside itself, where the build
+// copies them.
+std::filesystem::path resourceDir(const std::filesystem::path& exeDir) {
+  const auto installed = (exeDir / BONKO_RESOURCES_FROM_PROGRAM).lexically_normal();
+  std::error_code error;
+  if (std::filesystem::is_directory(installed, error)) return installed;
+  return exeDir;
+}
+
 SoundSearchDirs soundSearchDirs() {
   SoundSearchDirs dirs;
-  const QString exeDir = QCoreApplication::applicationDirPath();
-  dirs.executableDir = exeDir.toStdString();
-  dirs.resourceDir = exeDir.toStdString();
+  const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdU16String();
+  dirs.executableDir = exeDir;
+  dirs.resourceDir = resourceDir(exeDir);
   if (const char* backend = std::getenv("BONKO_BACKEND_DIR"); backend && *backend) {
     dirs.backendDir = std::filesystem::path(backend);
   }
@@ -136,6 +153,7 @@ int run(int argc, char** argv) {
   const AppHandle app(states);
 
   installQuietMessageHandler();
+  silenceAudioLibraryMessages();  // before the audio threads start
   registerAssetScheme();
   configureWebEngine();
   QCoreApplication::setApplicationName(QStringLiteral("bonko"));
