@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "audio/microphone_watch.h"
+
 namespace bonko {
 
 void MicrophoneStream::StreamCloser::operator()(PaStream* stream) const {
@@ -64,12 +66,13 @@ int MicrophoneStream::onCapture(const void* input, void* /*output*/, unsigned lo
   // Input overflow flags only say that samples were dropped; capture goes on, and
   // a slap in what was dropped cannot be had back, so they are not errors here.
   auto& microphone = *static_cast<MicrophoneStream*>(self);
-  microphone.buffers_.fetch_add(1, std::memory_order_relaxed);
-  if (input) {
-    microphone.onBuffer_(
-        std::span<const float>(static_cast<const float*>(input),
-                               frames * static_cast<unsigned long>(microphone.channels_)));
-  }
+  if (!input) return paContinue;
+  const std::span<const float> samples(static_cast<const float*>(input),
+                                       frames * static_cast<unsigned long>(microphone.channels_));
+  // One relaxed increment per buffer for the stall watch; the scan stops at the
+  // first sample of a real microphone's noise floor.
+  if (carriesSound(samples)) microphone.soundBuffers_.fetch_add(1, std::memory_order_relaxed);
+  microphone.onBuffer_(samples);
   return paContinue;
 }
 

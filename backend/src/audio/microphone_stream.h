@@ -32,8 +32,9 @@ class MicrophoneStream {
   // PortAudio's description of the failure, if the stream does not start.
   std::optional<std::string> start();
 
-  // Buffers delivered so far; the watch compares successive readings.
-  std::uint64_t buffersDelivered() const { return buffers_.load(std::memory_order_relaxed); }
+  // Buffers carrying sound delivered so far; the watch compares successive
+  // readings.
+  std::uint64_t soundBuffers() const { return soundBuffers_.load(std::memory_order_relaxed); }
 
   // Nothing while capture runs; otherwise why it does not (the library's words).
   std::optional<std::string> failure() const;
@@ -54,7 +55,7 @@ class MicrophoneStream {
   PortAudioSession session_;
   BufferHandler onBuffer_;
   int channels_ = 0;
-  std::atomic<std::uint64_t> buffers_{0};
+  std::atomic<std::uint64_t> soundBuffers_{0};
   std::atomic<bool> finished_{false};
   std::unique_ptr<PaStream, StreamCloser> stream_;
 };

@@ -13,8 +13,8 @@ namespace bonko {
 namespace {
 
 constexpr auto kWakeEvery = std::chrono::milliseconds(100);
-// A working microphone delivers a buffer every few tens of milliseconds, silence
-// included; two seconds without one is no scheduling hiccup.
+// A working microphone delivers sound (its noise floor at least) every few tens of
+// milliseconds; two seconds without any is no scheduling hiccup.
 constexpr auto kStallAfter = std::chrono::seconds(2);
 
 void reportMicError(const std::string& description) {
@@ -40,7 +40,7 @@ void runMicrophoneThread(AppHandle app) {
     if (!started) continue;
     const std::optional<std::string> failure = microphone->failure();
     const std::optional<MicrophoneProblem> problem =
-        watch.observe(!failure, microphone->buffersDelivered(), clock());
+        watch.observe(!failure, microphone->soundBuffers(), clock());
     if (!problem) continue;
     if (*problem == MicrophoneProblem::Stopped) {
       reportMicError(*failure);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ using std::chrono::milliseconds;
 struct Look {
   int atMs;
   bool running;
-  std::uint64_t buffers;
+  std::uint64_t soundBuffers;
 };
 
 struct WatchCase {
@@ -32,7 +33,7 @@ TEST_P(MicrophoneWatchTable, ReportsEachProblemOnce) {
   MicrophoneWatch watch(milliseconds(2000));
   for (std::size_t i = 0; i < c.looks.size(); ++i) {
     const Look& look = c.looks[i];
-    EXPECT_EQ(watch.observe(look.running, look.buffers, milliseconds(90'000 + look.atMs)),
+    EXPECT_EQ(watch.observe(look.running, look.soundBuffers, milliseconds(90'000 + look.atMs)),
               c.reports[i])
         << "look " << i << " at " << look.atMs << " ms";
   }
@@ -51,8 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"NothingForTwoSecondsIsAStallReportedOnce",
                   {{0, true, 10}, {1900, true, 10}, {2000, true, 10}, {9000, true, 10}},
                   {kNone, kNone, kStalled, kNone}},
-        WatchCase{"NeverDeliveringFromTheStart",
-                  {{0, true, 0}, {1999, true, 0}, {2000, true, 0}},
+        WatchCase{"NeverAnySoundIsNoStall",
+                  {{0, true, 0}, {2000, true, 0}, {60000, true, 0}},
+                  {kNone, kNone, kNone}},
+        WatchCase{"SoundInTheFirstLookCounts",
+                  {{0, true, 4}, {1999, true, 4}, {2000, true, 4}},
                   {kNone, kNone, kStalled}},
         WatchCase{
             "StallAgainAfterBuffersFlowedInBetween",
@@ -61,10 +65,24 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"StoppedIsReportedOnceAndNoStallOnTop",
                   {{0, true, 3}, {100, false, 3}, {200, false, 3}, {5000, false, 3}},
                   {kNone, kStopped, kNone, kNone}},
+        WatchCase{"StoppedBeforeAnySound", {{0, false, 0}, {100, false, 0}}, {kStopped, kNone}},
         WatchCase{"StallThenStop",
                   {{0, true, 3}, {2000, true, 3}, {2100, false, 3}},
                   {kNone, kStalled, kStopped}}),
     [](const testing::TestParamInfo<WatchCase>& info) { return info.param.name; });
+
+TEST(CarriesSound, OnlyExactZerosAreSilence) {
+  const std::vector<float> zeros(480, 0.0F);
+  const std::vector<float> negativeZeros{-0.0F, 0.0F};
+  std::vector<float> noiseAtTheEnd(480, 0.0F);
+  noiseAtTheEnd.back() = 1e-7F;
+  const std::vector<float> nan{std::numeric_limits<float>::quiet_NaN()};
+  EXPECT_FALSE(carriesSound({}));
+  EXPECT_FALSE(carriesSound(zeros));
+  EXPECT_FALSE(carriesSound(negativeZeros));
+  EXPECT_TRUE(carriesSound(noiseAtTheEnd));
+  EXPECT_TRUE(carriesSound(nan));
+}
 
 }  // namespace
 }  // namespace bonko

@@ -1,0 +1,95 @@
+// Slap detection on the real program, with PulseAudio's fifo source as the
+// default microphone: a clap fed into it reaches the page as `slap` when detection
+// is switched on, nothing does when it is off, and unloading the microphone is
+// reported on standard error while the program runs on.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startEnvironment } from './harness/environment.mjs';
+import { clapSamples, startMicrophoneFeed } from './harness/microphone-feed.mjs';
+import { sleep, waitFor } from './harness/wait.mjs';
+
+const sound = { id: 'bonkooo', name: 'Bonkooo', file: 'bonkooo.mp3' };
+const config = (overrides) => ({ micEnabled: false, micSensitivity: 0.5, usbEnabled: false, sounds: [sound], ...overrides });
+
+let session;
+let bonko;
+let feed;
+
+before(async () => {
+  session = await startEnvironment();
+  // Like a real microphone, the fifo source then delivers all the time (its noise
+  // floor unless a clap is queued): an idle fifo delivers nothing at all.
+  feed = startMicrophoneFeed(session.pulse.micFifo);
+  bonko = await session.launchBonko();
+  await bonko.bridgeReady();
+  await bonko.page.evaluate(async () => {
+    window.__slaps = 0;
+    await window.__bonkoBackend.listen('slap', (payload) => {
+      window.__slaps += 1;
+      window.__slapPayloads = [...(window.__slapPayloads ?? []), payload];
+    });
+  });
+  // The program records from the fifo source once its stream runs.
+  await waitFor(async () => (await session.pulse.pactl('list', 'short', 'source-outputs')).stdout.trim() !== '', {
+    what: 'the program to record from the microphone',
+  });
+});
+
+after(async () => {
+  feed?.stop();
+  await bonko?.stop();
+  await session?.stop();
+});
+
+const slapCount = () => bonko.page.evaluate(() => window.__slaps);
+
+async function setConfig(overrides) {
+  const result = await bonko.invoke('set_feature_config', config(overrides));
+  assert.equal(result.ok, true, `set_feature_config was rejected: ${result.error}`);
+}
+
+test('a clap raises slap in the page while slap detection is on', async () => {
+  const before = await slapCount();
+  // The page pushes its own settings once at start; sending ours right before
+  // each clap keeps a late push from switching detection off under the test.
+  await waitFor(
+    async () => {
+      await setConfig({ micEnabled: true });
+      feed.queue(clapSamples());
+      return waitFor(async () => (await slapCount()) > before, { timeoutMs: 3_000, what: 'slap' }).catch(() => false);
+    },
+    { timeoutMs: 30_000, intervalMs: 0, what: 'a clap to raise slap' },
+  );
+  assert.deepEqual(await bonko.page.evaluate(() => window.__slapPayloads.at(-1)), null);
+});
+
+test('switched off, a clap raises nothing', async () => {
+  await setConfig({ micEnabled: false });
+  const before = await slapCount();
+  feed.queue(clapSamples());
+  await feed.drained();
+  // The clap is in the fifo; the source passes it on within tens of milliseconds.
+  // A second is ample for a slap to reach the page if one were coming.
+  await sleep(1_000);
+  assert.equal(await slapCount(), before, 'a slap while slap detection was off');
+
+  // The same clap with detection on again: the path itself still works.
+  await setConfig({ micEnabled: true });
+  feed.queue(clapSamples());
+  await waitFor(async () => (await slapCount()) > before, { what: 'the clap after switching on' });
+});
+
+test('unloading the microphone prints "Mic stream error:" and the program runs on', async () => {
+  await setConfig({ micEnabled: false });
+  assert.doesNotMatch(bonko.process.stderr, /Mic stream error:/, 'an error before the microphone went away');
+  const modules = (await session.pulse.pactl('list', 'short', 'modules')).stdout;
+  const pipeSource = modules.split('\n').find((line) => line.includes('module-pipe-source'));
+  assert.ok(pipeSource, `no pipe source among\n${modules}`);
+  const unloaded = await session.pulse.pactl('unload-module', pipeSource.split('\t')[0]);
+  assert.equal(unloaded.code, 0, unloaded.stderr);
+
+  await bonko.process.waitForOutput(/Mic stream error: .+\n/, { stream: 'stderr' });
+  assert.equal(bonko.process.exitInfo, null, 'the program ended');
+  const idle = await bonko.invoke('get_idle_time', {});
+  assert.equal(idle.ok, true, 'the program stopped answering');
+});
