@@ -6,7 +6,9 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { clapSamples, startMicrophoneFeed } from './harness/microphone-feed.mjs';
+import { startSinkListener } from './harness/sink-listener.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
+import { isMainWindowViewable } from './harness/x11-windows.mjs';
 
 const sound = { id: 'bonkooo', name: 'Bonkooo', file: 'bonkooo.mp3' };
 const config = (overrides) => ({ micEnabled: false, micSensitivity: 0.5, usbEnabled: false, sounds: [sound], ...overrides });
@@ -14,12 +16,14 @@ const config = (overrides) => ({ micEnabled: false, micSensitivity: 0.5, usbEnab
 let session;
 let bonko;
 let feed;
+let sink;
 
 before(async () => {
   session = await startEnvironment();
   // Like a real microphone, the fifo source then delivers all the time (its noise
   // floor unless a clap is queued): an idle fifo delivers nothing at all.
   feed = startMicrophoneFeed(session.pulse.micFifo);
+  sink = startSinkListener(session);
   bonko = await session.launchBonko();
   await bonko.bridgeReady();
   await bonko.page.evaluate(async () => {
@@ -29,6 +33,9 @@ before(async () => {
       window.__slapPayloads = [...(window.__slapPayloads ?? []), payload];
     });
   });
+  // Past the splash the page has pushed its own settings: every change below is
+  // the tests'.
+  await waitFor(() => isMainWindowViewable(session.display), { what: 'the window after the splash' });
   // The program records from the fifo source once its stream runs.
   await waitFor(async () => (await session.pulse.pactl('list', 'short', 'source-outputs')).stdout.trim() !== '', {
     what: 'the program to record from the microphone',
@@ -37,6 +44,7 @@ before(async () => {
 
 after(async () => {
   feed?.stop();
+  await sink?.stop();
   await bonko?.stop();
   await session?.stop();
 });
@@ -48,30 +56,27 @@ async function setConfig(overrides) {
   assert.equal(result.ok, true, `set_feature_config was rejected: ${result.error}`);
 }
 
-test('a clap raises slap in the page while slap detection is on', async () => {
+test('a clap raises slap in the page and a sound at the sink while slap detection is on', async () => {
+  await setConfig({ micEnabled: true });
+  await sink.quiet();
   const before = await slapCount();
-  // The page pushes its own settings once at start; sending ours right before
-  // each clap keeps a late push from switching detection off under the test.
-  await waitFor(
-    async () => {
-      await setConfig({ micEnabled: true });
-      feed.queue(clapSamples());
-      return waitFor(async () => (await slapCount()) > before, { timeoutMs: 3_000, what: 'slap' }).catch(() => false);
-    },
-    { timeoutMs: 30_000, intervalMs: 0, what: 'a clap to raise slap' },
-  );
-  assert.deepEqual(await bonko.page.evaluate(() => window.__slapPayloads.at(-1)), null);
+  feed.queue(clapSamples());
+  await waitFor(async () => (await slapCount()) > before, { what: 'slap in the page' });
+  assert.equal(await bonko.page.evaluate(() => window.__slapPayloads.at(-1)), null);
+  await sink.soundStart();
 });
 
 test('switched off, a clap raises nothing', async () => {
   await setConfig({ micEnabled: false });
+  await sink.quiet();
   const before = await slapCount();
   feed.queue(clapSamples());
   await feed.drained();
   // The clap is in the fifo; the source passes it on within tens of milliseconds.
-  // A second is ample for a slap to reach the page if one were coming.
+  // A second is ample for a slap or a sound to show if one were coming.
   await sleep(1_000);
   assert.equal(await slapCount(), before, 'a slap while slap detection was off');
+  assert.equal(sink.heardSomething(), false, 'a sound while slap detection was off');
 
   // The same clap with detection on again: the path itself still works.
   await setConfig({ micEnabled: true });

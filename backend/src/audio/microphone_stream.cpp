@@ -28,7 +28,10 @@ std::unique_ptr<MicrophoneStream> MicrophoneStream::open(BufferHandler onBuffer)
   input.device = device;
   input.channelCount = microphone->channels_;
   input.sampleFormat = paFloat32;
-  input.suggestedLatency = info->defaultLowInputLatency;
+  // The microphone runs all day: PortAudio's larger buffers (tens of ms over ALSA)
+  // cost a quarter of the wake-ups of its low-latency ones, and measured no slower
+  // from clap to sound, since the small ones overrun on a busy machine.
+  input.suggestedLatency = info->defaultHighInputLatency;
   input.hostApiSpecificStreamInfo = nullptr;
 
   PaStream* stream = nullptr;

@@ -40,7 +40,7 @@ export function startMicrophoneFeed(fifoPath) {
     if (stopped) return;
     const due = ((performance.now() - clockStart) / 1000) * MIC_RATE + LEAD_FRAMES;
     while (sentFrames < due) {
-      const chunk = queued.length ? queued[0] : roomNoise();
+      const chunk = queued.length ? queued[0].chunk : roomNoise();
       try {
         writeSync(fd, Buffer.from(chunk.buffer, chunk.byteOffset, chunk.byteLength));
       } catch (error) {
@@ -50,7 +50,7 @@ export function startMicrophoneFeed(fifoPath) {
         sentFrames = 0;
         return;
       }
-      if (queued.length) queued.shift();
+      if (queued.length) queued.shift().written?.(performance.now());
       sentFrames += chunk.length;
     }
     if (!queued.length) {
@@ -61,8 +61,14 @@ export function startMicrophoneFeed(fifoPath) {
   const timer = setInterval(pump, 10);
 
   return {
+    // Queues a sound; resolves with the performance.now() at which its first chunk
+    // went into the fifo.
     queue(samples) {
-      for (let at = 0; at < samples.length; at += CHUNK_FRAMES) queued.push(samples.subarray(at, at + CHUNK_FRAMES));
+      return new Promise((written) => {
+        for (let at = 0; at < samples.length; at += CHUNK_FRAMES) {
+          queued.push({ chunk: samples.subarray(at, at + CHUNK_FRAMES), written: at === 0 ? written : undefined });
+        }
+      });
     },
     // Resolves once everything queued so far has gone into the fifo.
     drained: () =>
