@@ -9,6 +9,10 @@ namespace {
 // Enough for a few decoding steps of the playback engine, so it never runs dry.
 constexpr double kBufferedSeconds = 0.3;
 constexpr int kMaxChannels = 2;
+// The device's "low latency" suggestion (under 9 ms through PulseAudio's ALSA
+// plugin) underran again and again on a busy machine; 20 ms did not, and still
+// starts a sound within a few tens of milliseconds.
+constexpr double kMinLatencySeconds = 0.02;
 
 }  // namespace
 
@@ -40,7 +44,7 @@ OpenedOutput PortAudioOutput::openDefault() {
     if (!info || info->maxOutputChannels < 1) return {nullptr, "no default output device"};
     format = {static_cast<int>(info->defaultSampleRate),
               std::min(info->maxOutputChannels, kMaxChannels)};
-    parameters.suggestedLatency = info->defaultLowOutputLatency;
+    parameters.suggestedLatency = std::max(info->defaultLowOutputLatency, kMinLatencySeconds);
   }
   parameters.channelCount = format.channels;
   parameters.sampleFormat = paFloat32;
