@@ -30,31 +30,27 @@ class ArgReader {
     return it == args_.value.end() ? nullptr : &*it;
   }
 
+  template <class T>
+  std::variant<T, ArgsError> require(std::string_view key, bool (json::*isKind)() const,
+                                     const char* expected) const {
+    auto found = find(key);
+    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+    const json* value = std::get<const json*>(found);
+    if (!value) return error(key, "missing required key `" + std::string(key) + "`");
+    if (!(value->*isKind)()) {
+      return error(key, std::string("expected ") + expected + ", found " + describe(*value));
+    }
+    return value->get<T>();
+  }
+
   std::variant<bool, ArgsError> requireBool(std::string_view key) const {
-    auto found = find(key);
-    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
-    const json* value = std::get<const json*>(found);
-    if (!value) return error(key, "missing required key `" + std::string(key) + "`");
-    if (!value->is_boolean()) return error(key, "expected a boolean, found " + describe(*value));
-    return value->get<bool>();
+    return require<bool>(key, &json::is_boolean, "a boolean");
   }
-
   std::variant<std::string, ArgsError> requireString(std::string_view key) const {
-    auto found = find(key);
-    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
-    const json* value = std::get<const json*>(found);
-    if (!value) return error(key, "missing required key `" + std::string(key) + "`");
-    if (!value->is_string()) return error(key, "expected a string, found " + describe(*value));
-    return value->get<std::string>();
+    return require<std::string>(key, &json::is_string, "a string");
   }
-
   std::variant<double, ArgsError> requireNumber(std::string_view key) const {
-    auto found = find(key);
-    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
-    const json* value = std::get<const json*>(found);
-    if (!value) return error(key, "missing required key `" + std::string(key) + "`");
-    if (!value->is_number()) return error(key, "expected a number, found " + describe(*value));
-    return value->get<double>();
+    return require<double>(key, &json::is_number, "a number");
   }
 
  private:
