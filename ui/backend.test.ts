@@ -13,15 +13,19 @@ interface Sent {
  */
 function fakeBridge(answer: (operation: string, args: unknown) => unknown = () => '{"ok":null}') {
   const sent: Sent[] = [];
+  const requested: Sent[] = [];
   const listeners: ((name: string, payloadJson: string) => void)[] = [];
-  const bridge: BridgeObject = {
-    call: (operation, argsJson, reply) => {
+  const send =
+    (log: Sent[]) => (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => {
       const args: unknown = JSON.parse(argsJson);
-      sent.push({ operation, args });
+      log.push({ operation, args });
       queueMicrotask(() => {
         reply(answer(operation, args));
       });
-    },
+    };
+  const bridge: BridgeObject = {
+    call: send(sent),
+    request: send(requested),
     event: {
       connect: (listener) => {
         listeners.push(listener);
@@ -31,7 +35,7 @@ function fakeBridge(answer: (operation: string, args: unknown) => unknown = () =
   const emit = (name: string, payload: unknown) => {
     for (const listener of listeners) listener(name, JSON.stringify(payload));
   };
-  return { bridge, sent, emit, listeners };
+  return { bridge, sent, requested, emit, listeners };
 }
 
 function backendOver(bridge: BridgeObject) {
@@ -221,6 +225,38 @@ describe("connectWebChannel", () => {
   });
 });
 
+describe("openAudioFile", () => {
+  it("asks for one audio file through request, not call", async () => {
+    const { bridge, sent, requested } = fakeBridge(() => '{"ok":"/home/me/alarm.wav"}');
+    await expect(backendOver(bridge).backend.openAudioFile()).resolves.toBe("/home/me/alarm.wav");
+    expect(sent).toStrictEqual([]);
+    expect(requested).toStrictEqual([
+      {
+        operation: "plugin:dialog|open",
+        args: {
+          options: {
+            multiple: false,
+            directory: false,
+            filters: [{ name: "Audio", extensions: ["mp3", "wav", "m4a"] }],
+          },
+        },
+      },
+    ]);
+  });
+
+  it.each([
+    { reply: '{"ok":null}', outcome: "resolves null", expected: null },
+    { reply: '{"error":"a file dialog is already open"}', outcome: "rejects", expected: "a file dialog is already open" },
+    { reply: '{"ok":["/a.wav"]}', outcome: "rejects", expected: /no path from the open-file dialog/ },
+  ])("$outcome on $reply", async ({ reply, outcome, expected }) => {
+    const { bridge } = fakeBridge(() => reply);
+    const result = backendOver(bridge).backend.openAudioFile();
+    if (outcome === "resolves null") await expect(result).resolves.toBeNull();
+    else if (typeof expected === "string") await expect(result).rejects.toBe(expected);
+    else await expect(result).rejects.toThrow(expected ?? undefined);
+  });
+});
+
 describe("the page's shared client", () => {
   it("rejects calls clearly where the page runs outside the program", async () => {
     await expect(defaultClient.invoke("get_idle_time")).rejects.toThrow(/^Bonko backend unavailable: /);
@@ -232,6 +268,8 @@ describe("the page's shared client", () => {
       invoke: defaultClient.invoke,
       listen: defaultClient.listen,
       callRaw: defaultClient.callRaw,
+      requestRaw: defaultClient.requestRaw,
+      openAudioFile: defaultClient.openAudioFile,
     });
   });
 });

@@ -4,7 +4,10 @@
 // Wire format: the backend publishes an object `bonko` on a QWebChannel. Its
 // method `call(operation, argsJson)` answers JSON text, `{"ok": value}` or
 // `{"error": message}`; its signal `event(name, payloadJson)` carries the
-// events the page has subscribed to through `plugin:event|listen`.
+// events the page has subscribed to through `plugin:event|listen`. Operations
+// that wait on the user (the open-file dialog) go through `request`, which has
+// the same reply format but answers once the user is done, leaving the bridge
+// free for other calls meanwhile.
 
 /** One sound as the backend wants it: it only ever plays `file`. */
 export interface SoundInfo {
@@ -46,6 +49,16 @@ export type CommandName = keyof CommandArgs;
 type ArgsParam<K extends CommandName> =
   NoArgs extends CommandArgs[K] ? [args?: CommandArgs[K]] : [args: CommandArgs[K]];
 
+/** What `plugin:dialog|open` takes: one file, filtered by extension. */
+export interface OpenDialogOptions {
+  multiple: false;
+  directory: false;
+  filters: { name: string; extensions: string[] }[];
+}
+
+/** The import dialog's one filter: the formats the library offers to import. */
+export const AUDIO_FILE_FILTER = { name: "Audio", extensions: ["mp3", "wav", "m4a"] };
+
 export type EventHandler = (payload: unknown) => void;
 export type Unlisten = () => void;
 
@@ -53,11 +66,16 @@ export interface Backend {
   invoke: <K extends CommandName>(cmd: K, ...args: ArgsParam<K>) => Promise<CommandResult[K]>;
   listen: (event: string, handler: EventHandler) => Promise<Unlisten>;
   callRaw: (operation: string, argsJson: string) => Promise<unknown>;
+  /** Like `callRaw`, for operations that wait on the user. */
+  requestRaw: (operation: string, argsJson: string) => Promise<unknown>;
+  /** The native open-file dialog, modal to the window: a full path, or null when cancelled. */
+  openAudioFile: () => Promise<string | null>;
 }
 
 /** The `bonko` object as QWebChannel presents it to the page. */
 export interface BridgeObject {
   call: (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => void;
+  request: (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => void;
   event: { connect: (listener: (name: string, payloadJson: string) => void) => void };
 }
 
@@ -127,10 +145,10 @@ export function createBackend(connect: ConnectBridge): Backend {
     return bridge;
   }
 
-  async function callRaw(operation: string, argsJson: string): Promise<unknown> {
+  async function send(method: "call" | "request", operation: string, argsJson: string): Promise<unknown> {
     const obj = await connected();
     return new Promise((resolve, reject) => {
-      obj.call(operation, argsJson, (replyJson) => {
+      obj[method](operation, argsJson, (replyJson) => {
         const reply = readReply(operation, replyJson);
         if (reply.ok) resolve(reply.value);
         // The backend's message is handed on untouched: callers log it as is.
@@ -138,6 +156,16 @@ export function createBackend(connect: ConnectBridge): Backend {
         else reject(reply.error);
       });
     });
+  }
+
+  const callRaw = (operation: string, argsJson: string) => send("call", operation, argsJson);
+  const requestRaw = (operation: string, argsJson: string) => send("request", operation, argsJson);
+
+  async function openAudioFile(): Promise<string | null> {
+    const options: OpenDialogOptions = { multiple: false, directory: false, filters: [AUDIO_FILE_FILTER] };
+    const path = await requestRaw("plugin:dialog|open", JSON.stringify({ options }));
+    if (path === null || typeof path === "string") return path;
+    throw new Error(`The backend answered no path from the open-file dialog: ${JSON.stringify(path)}`);
   }
 
   function invoke<K extends CommandName>(cmd: K, ...[args]: ArgsParam<K>): Promise<CommandResult[K]> {
@@ -161,7 +189,7 @@ export function createBackend(connect: ConnectBridge): Backend {
     };
   }
 
-  return { invoke, listen, callRaw };
+  return { invoke, listen, callRaw, requestRaw, openAudioFile };
 }
 
 interface WebChannel {
@@ -176,9 +204,10 @@ export interface QtGlobals {
 
 function isBridgeObject(value: unknown): value is BridgeObject {
   if (typeof value !== "object" || value === null) return false;
-  const { call, event } = value as Partial<Record<keyof BridgeObject, unknown>>;
+  const { call, request, event } = value as Partial<Record<keyof BridgeObject, unknown>>;
   return (
     typeof call === "function" &&
+    typeof request === "function" &&
     typeof event === "object" &&
     event !== null &&
     typeof (event as { connect?: unknown }).connect === "function"
@@ -208,7 +237,7 @@ export function connectWebChannel(scope: QtGlobals = globalThis as QtGlobals): P
 
 const backend = createBackend(() => connectWebChannel());
 
-export const { invoke, listen, callRaw } = backend;
+export const { invoke, listen, callRaw, requestRaw, openAudioFile } = backend;
 
 declare global {
   interface Window {

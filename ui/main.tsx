@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { invoke, listen } from "./backend";
+import { invoke, listen, openAudioFile } from "./backend";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
 
@@ -9,6 +9,6 @@ if (mount === null) throw new Error('The page document has no element with id "r
 
 createRoot(mount).render(
   <StrictMode>
-    <AppShell backend={{ invoke, listen }} />
+    <AppShell backend={{ invoke, listen, openAudioFile }} />
   </StrictMode>,
 );

@@ -66,12 +66,22 @@ export function fakeBackend() {
     };
   });
 
-  const backend: PageBackend = { invoke: invoke as PageBackend["invoke"], listen };
+  // What the open-file dialog gives back next: a path, null (cancelled), or an Error.
+  const dialog: { answer: string | null | Error } = { answer: null };
+  const openAudioFile = vi.fn(async (): Promise<string | null> => {
+    await Promise.resolve();
+    if (dialog.answer instanceof Error) throw dialog.answer;
+    return dialog.answer;
+  });
+
+  const backend: PageBackend = { invoke: invoke as PageBackend["invoke"], listen, openAudioFile };
 
   return {
     backend,
     invoke,
     listen,
+    openAudioFile,
+    dialog,
     calls,
     answers,
     /** Commands sent so far, by name only. */
