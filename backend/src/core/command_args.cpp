@@ -73,6 +73,76 @@ std::variant<SoundInfo, std::string> decodeSoundInfo(const json& entry) {
   return info;
 }
 
+// Extensions end up inside a name filter such as "Audio (*.mp3 *.wav)", where a
+// blank, a bracket or a wildcard would change which files the filter admits.
+bool isPlainExtension(const std::string& extension) {
+  if (extension.empty()) return false;
+  for (char c : extension) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::variant<FileFilter, std::string> decodeFileFilter(const json& entry) {
+  if (!entry.is_object()) return "expected an object, found " + describe(entry);
+  FileFilter filter;
+  auto name = entry.find("name");
+  if (name == entry.end()) return std::string("missing field `name`");
+  if (!name->is_string()) return "field `name`: expected a string, found " + describe(*name);
+  filter.name = name->get<std::string>();
+  auto extensions = entry.find("extensions");
+  if (extensions == entry.end()) return std::string("missing field `extensions`");
+  if (!extensions->is_array()) {
+    return "field `extensions`: expected an array, found " + describe(*extensions);
+  }
+  for (const json& extension : *extensions) {
+    if (!extension.is_string()) {
+      return "field `extensions`: expected strings, found " + describe(extension);
+    }
+    auto text = extension.get<std::string>();
+    if (!isPlainExtension(text)) {
+      return "extension `" + text + "`: expected letters and digits only";
+    }
+    filter.extensions.push_back(std::move(text));
+  }
+  return filter;
+}
+
+// The dialog chooses one existing file; a request for several files or for a
+// folder would get an answer the caller does not expect, so it is refused.
+std::variant<OpenDialogArgs, std::string> decodeDialogOptions(const json& options) {
+  if (!options.is_object()) return "expected an object, found " + describe(options);
+  OpenDialogArgs decoded;
+  for (const char* flag : {"multiple", "directory"}) {
+    auto it = options.find(flag);
+    if (it == options.end() || it->is_null()) continue;
+    if (!it->is_boolean()) {
+      return std::string("field `") + flag + "`: expected a boolean, found " + describe(*it);
+    }
+    if (it->get<bool>()) {
+      return std::string("field `") + flag + "`: only a single file can be chosen";
+    }
+  }
+  if (auto title = options.find("title"); title != options.end() && !title->is_null()) {
+    if (!title->is_string()) return "field `title`: expected a string, found " + describe(*title);
+    decoded.title = title->get<std::string>();
+  }
+  if (auto filters = options.find("filters"); filters != options.end() && !filters->is_null()) {
+    if (!filters->is_array()) {
+      return "field `filters`: expected an array, found " + describe(*filters);
+    }
+    for (std::size_t i = 0; i < filters->size(); ++i) {
+      auto filter = decodeFileFilter((*filters)[i]);
+      if (auto* reason = std::get_if<std::string>(&filter)) {
+        return "field `filters`: entry " + std::to_string(i) + ": " + *reason;
+      }
+      decoded.filters.push_back(std::move(std::get<FileFilter>(filter)));
+    }
+  }
+  return decoded;
+}
+
 }  // namespace
 
 std::optional<ArgsError> requireArgsObject(std::string_view command, const StrictJson& args) {
@@ -151,6 +221,19 @@ Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args) {
     return reader.error("id", "expected a non-negative whole number");
   }
   return UnlistenArgs{std::get<std::string>(event), static_cast<std::uint64_t>(raw)};
+}
+
+Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "plugin:dialog|open";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  ArgReader reader(kCommand, args);
+  auto found = reader.find("options");
+  if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+  const json* options = std::get<const json*>(found);
+  if (!options || options->is_null()) return OpenDialogArgs{};
+  auto decoded = decodeDialogOptions(*options);
+  if (auto* reason = std::get_if<std::string>(&decoded)) return reader.error("options", *reason);
+  return std::get<OpenDialogArgs>(std::move(decoded));
 }
 
 }  // namespace bonko

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/feature_state.h"
 #include "core/strict_json.h"
@@ -35,6 +36,17 @@ struct UnlistenArgs {
   std::uint64_t id = 0;
 };
 
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+// What the page may ask of the open-file dialog: one existing file.
+struct OpenDialogArgs {
+  std::optional<std::string> title;
+  std::vector<FileFilter> filters;
+};
+
 // For operations that take no arguments: the arguments must still be an object.
 std::optional<ArgsError> requireArgsObject(std::string_view command, const StrictJson& args);
 
@@ -42,5 +54,6 @@ Decoded<PlaySoundArgs> decodePlaySoundArgs(const StrictJson& args);
 Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args);
 Decoded<ListenArgs> decodeListenArgs(const StrictJson& args);
 Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args);
+Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args);
 
 }  // namespace bonko

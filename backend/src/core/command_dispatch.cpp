@@ -27,14 +27,18 @@ CommandReply withoutArgs(std::string_view command, const StrictJson& args, Body&
 }
 
 using Route = CommandReply (*)(const StrictJson& args, CommandHandlers& handlers);
+using DeferredRoute = void (*)(const StrictJson& args, CommandHandlers& handlers, ReplySink done);
 
+// An operation answers at once through `route`, or later through `deferred`
+// when it waits on the user.
 struct Operation {
   std::string_view name;
-  Route route;
+  Route route = nullptr;
+  DeferredRoute deferred = nullptr;
 };
 
-// Everything the page may call: the program's commands and the one shell facility
-// it is granted (event subscription).
+// Everything the page may call: the program's commands and the shell facilities
+// it is granted (event subscription, the open-file dialog).
 constexpr Operation kOperations[] = {
     {"play_sound",
      [](const StrictJson& args, CommandHandlers& h) {
@@ -77,6 +81,15 @@ constexpr Operation kOperations[] = {
          return CommandReply::success(nullptr);
        });
      }},
+    {"plugin:dialog|open", nullptr,
+     [](const StrictJson& args, CommandHandlers& h, ReplySink done) {
+       auto decoded = decodeOpenDialogArgs(args);
+       if (auto* err = std::get_if<ArgsError>(&decoded)) {
+         done(CommandReply::failure(err->message));
+         return;
+       }
+       h.openFileDialog(std::get<OpenDialogArgs>(std::move(decoded)), std::move(done));
+     }},
 };
 
 const Operation* findOperation(std::string_view name) {
@@ -86,10 +99,14 @@ const Operation* findOperation(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace
+struct Routed {
+  const Operation* operation;
+  StrictJson args;
+};
 
-CommandReply dispatchCommand(std::string_view windowLabel, std::string_view operation,
-                             std::string_view argsJson, CommandHandlers& handlers) {
+// Permission, lookup and argument syntax: everything checked before any handler.
+std::variant<Routed, CommandReply> route(std::string_view windowLabel, std::string_view operation,
+                                         std::string_view argsJson) {
   const std::string op(operation);
   if (windowLabel != kMainWindowLabel) {
     return CommandReply::failure(op + " not allowed: window `" + std::string(windowLabel) +
@@ -108,7 +125,36 @@ CommandReply dispatchCommand(std::string_view windowLabel, std::string_view oper
   if (auto* err = std::get_if<JsonSyntaxError>(&parsed)) {
     return CommandReply::failure("invalid args for command `" + op + "`: " + err->message);
   }
-  return target->route(std::get<StrictJson>(parsed), handlers);
+  return Routed{target, std::move(std::get<StrictJson>(parsed))};
+}
+
+}  // namespace
+
+CommandReply dispatchCommand(std::string_view windowLabel, std::string_view operation,
+                             std::string_view argsJson, CommandHandlers& handlers) {
+  auto routed = route(windowLabel, operation, argsJson);
+  if (auto* early = std::get_if<CommandReply>(&routed)) return std::move(*early);
+  const auto& [target, args] = std::get<Routed>(routed);
+  if (!target->route) {
+    return CommandReply::failure(std::string(operation) +
+                                 " waits on the user: send it as a request, not a call");
+  }
+  return target->route(args, handlers);
+}
+
+void requestCommand(std::string_view windowLabel, std::string_view operation,
+                    std::string_view argsJson, CommandHandlers& handlers, ReplySink done) {
+  auto routed = route(windowLabel, operation, argsJson);
+  if (auto* early = std::get_if<CommandReply>(&routed)) {
+    done(std::move(*early));
+    return;
+  }
+  const auto& [target, args] = std::get<Routed>(routed);
+  if (target->deferred) {
+    target->deferred(args, handlers, std::move(done));
+  } else {
+    done(target->route(args, handlers));
+  }
 }
 
 }  // namespace bonko

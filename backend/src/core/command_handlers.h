@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/command_args.h"
+#include "core/command_reply.h"
 #include "core/feature_state.h"
 
 namespace bonko {
@@ -23,6 +25,10 @@ class CommandHandlers {
   // Event subscription for the page; ids are the page's handle to unsubscribe.
   virtual std::uint64_t listen(const std::string& event) = 0;
   virtual void unlisten(const std::string& event, std::uint64_t id) = 0;
+
+  // The native open-file dialog. `done` gets the chosen path, null when the user
+  // cancelled, or the error; a dialog that cannot be opened may answer at once.
+  virtual void openFileDialog(OpenDialogArgs args, ReplySink done) = 0;
 };
 
 }  // namespace bonko

@@ -1,5 +1,7 @@
 #include "lib/backend_commands.h"
 
+#include <memory>
+
 #include "core/idle_time.h"
 #include "core/playback_requests.h"
 #include "core/tray_tooltip.h"
@@ -7,11 +9,12 @@
 namespace bonko {
 
 BackendCommands::BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle,
-                                 WindowControl& window, EventSubscriptions& subscriptions,
-                                 Options options)
+                                 WindowControl& window, FileDialogs& dialogs,
+                                 EventSubscriptions& subscriptions, Options options)
     : app_(std::move(app)),
       idle_(std::move(idle)),
       window_(window),
+      dialogs_(dialogs),
       subscriptions_(subscriptions),
       options_(std::move(options)) {}
 
@@ -47,6 +50,15 @@ std::uint64_t BackendCommands::listen(const std::string& event) {
 
 void BackendCommands::unlisten(const std::string& event, std::uint64_t id) {
   subscriptions_.remove(event, id);
+}
+
+void BackendCommands::openFileDialog(OpenDialogArgs args, ReplySink done) {
+  // The sink is shared: `chosen` may run later, or never when the dialog fails.
+  auto sink = std::make_shared<ReplySink>(std::move(done));
+  auto error = dialogs_.chooseFile(args, [sink](std::optional<std::string> path) {
+    (*sink)(CommandReply::success(path ? nlohmann::json(*path) : nlohmann::json(nullptr)));
+  });
+  if (error) (*sink)(CommandReply::failure(*error));
 }
 
 }  // namespace bonko

@@ -5,6 +5,7 @@
 #include "core/command_handlers.h"
 #include "lib/app_handle.h"
 #include "lib/event_subscriptions.h"
+#include "lib/file_dialogs.h"
 #include "lib/tray_control.h"
 #include "lib/window_control.h"
 #include "platform/idle_source.h"
@@ -22,7 +23,7 @@ class BackendCommands final : public CommandHandlers {
   };
 
   BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle, WindowControl& window,
-                  EventSubscriptions& subscriptions, Options options);
+                  FileDialogs& dialogs, EventSubscriptions& subscriptions, Options options);
 
   std::optional<std::string> playSound(std::optional<std::string> name) override;
   std::optional<std::string> stopSound() override;
@@ -31,6 +32,7 @@ class BackendCommands final : public CommandHandlers {
   void setFeatureConfig(FeatureConfig config) override;
   std::uint64_t listen(const std::string& event) override;
   void unlisten(const std::string& event, std::uint64_t id) override;
+  void openFileDialog(OpenDialogArgs args, ReplySink done) override;
 
   // The user opened the window (from the tray): page requests count from now on.
   void userOpenedWindow() { options_.startInTray = false; }
@@ -42,6 +44,7 @@ class BackendCommands final : public CommandHandlers {
   AppHandle app_;
   std::unique_ptr<IdleSource> idle_;
   WindowControl& window_;
+  FileDialogs& dialogs_;
   EventSubscriptions& subscriptions_;
   Options options_;
   TrayControl* tray_ = nullptr;

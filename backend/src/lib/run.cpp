@@ -22,6 +22,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/bridge.h"
 #include "shell/engine_setup.h"
+#include "shell/file_dialogs_qt.h"
 #include "shell/main_window.h"
 #include "shell/page_events.h"
 #include "shell/quiet_messages.h"
@@ -80,6 +81,7 @@ struct Shell {
   std::unique_ptr<QWebEngineProfile> profile;
   EventSubscriptions subscriptions;
   std::unique_ptr<MainWindow> window;
+  std::unique_ptr<QtFileDialogs> dialogs;
   std::unique_ptr<BackendCommands> commands;
   std::unique_ptr<Bridge> bridge;
   std::unique_ptr<QWebChannel> channel;
@@ -92,6 +94,7 @@ struct Shell {
     channel.reset();
     bridge.reset();
     commands.reset();
+    dialogs.reset();
     profile.reset();
   }
 };
@@ -126,8 +129,9 @@ void onEventLoopReady(Shell& shell, const AppContext& context, const AppHandle& 
                       ManagedStates& states, bool startInTray,
                       Receiver<PlaybackCommand> playbackQueue) {
   shell.window = std::make_unique<MainWindow>(context.mainWindow, shell.profile.get());
+  shell.dialogs = std::make_unique<QtFileDialogs>(shell.window.get());
   shell.commands =
-      std::make_unique<BackendCommands>(app, makeSessionIdleSource(), *shell.window,
+      std::make_unique<BackendCommands>(app, makeSessionIdleSource(), *shell.window, *shell.dialogs,
                                         shell.subscriptions, BackendCommands::Options{startInTray});
   shell.bridge =
       std::make_unique<Bridge>(context.mainWindow.label, *shell.commands, shell.subscriptions);

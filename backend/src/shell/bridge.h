@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <string>
@@ -10,8 +11,10 @@
 namespace bonko {
 
 // The one object the page sees over the web channel. `call` answers with JSON
-// text, {"ok": value} or {"error": message}; `event` carries backend events the
-// page subscribed to.
+// text, {"ok": value} or {"error": message}; `request` answers the same way once
+// the operation is done, which for the file dialog is when the user is, and
+// meanwhile leaves the channel free for other calls; `event` carries backend
+// events the page subscribed to.
 class Bridge final : public QObject {
   Q_OBJECT
 
@@ -20,6 +23,7 @@ class Bridge final : public QObject {
          QObject* parent = nullptr);
 
   Q_INVOKABLE QString call(const QString& operation, const QString& argsJson);
+  Q_INVOKABLE QFuture<QString> request(const QString& operation, const QString& argsJson);
 
   // Main thread only.
   void deliver(const std::string& event, const std::string& payloadJson);

@@ -39,6 +39,22 @@ class RecordingHandlers final : public CommandHandlers {
     return 7;
   }
   void unlisten(const std::string&, std::uint64_t) override { ran.push_back("unlisten"); }
+  void openFileDialog(OpenDialogArgs args, ReplySink done) override {
+    ran.push_back("open_dialog");
+    dialogArgs = std::move(args);
+    dialogDone = std::move(done);
+  }
+
+  std::optional<OpenDialogArgs> dialogArgs;
+  ReplySink dialogDone;
+};
+
+// What `requestCommand` answered, and how many times.
+struct Answers {
+  std::vector<CommandReply> replies;
+  ReplySink sink() {
+    return [this](CommandReply reply) { replies.push_back(std::move(reply)); };
+  }
 };
 
 constexpr const char* kGoodFeatureArgs =
@@ -184,6 +200,90 @@ TEST(CommandDispatch, HandlerErrorsReachThePageVerbatim) {
 TEST(CommandDispatch, DuplicateKeysOutsideReadArgumentsAreIgnored) {
   RecordingHandlers handlers;
   EXPECT_TRUE(dispatchCommand("main", "stop_sound", R"({"x":1,"x":2})", handlers).ok);
+}
+
+TEST(CommandRequest, TheDialogAnswersOnceTheUserHasChosen) {
+  RecordingHandlers handlers;
+  Answers answers;
+  requestCommand("main", "plugin:dialog|open",
+                 R"({"options":{"multiple":false,"directory":false,"title":"Pick",)"
+                 R"("filters":[{"name":"Audio","extensions":["mp3","wav","m4a"]}]}})",
+                 handlers, answers.sink());
+  EXPECT_TRUE(answers.replies.empty());
+  ASSERT_TRUE(handlers.dialogArgs);
+  EXPECT_EQ(handlers.dialogArgs->title, "Pick");
+  ASSERT_EQ(handlers.dialogArgs->filters.size(), 1U);
+  EXPECT_EQ(handlers.dialogArgs->filters[0].name, "Audio");
+  EXPECT_EQ(handlers.dialogArgs->filters[0].extensions,
+            (std::vector<std::string>{"mp3", "wav", "m4a"}));
+
+  handlers.dialogDone(CommandReply::success("/home/me/alarm.wav"));
+  ASSERT_EQ(answers.replies.size(), 1U);
+  EXPECT_EQ(answers.replies[0].value, "/home/me/alarm.wav");
+
+  // No options at all is the plain dialog.
+  RecordingHandlers plain;
+  requestCommand("main", "plugin:dialog|open", "{}", plain, answers.sink());
+  ASSERT_TRUE(plain.dialogArgs);
+  EXPECT_TRUE(plain.dialogArgs->filters.empty());
+  EXPECT_FALSE(plain.dialogArgs->title);
+}
+
+TEST(CommandRequest, ImmediateOperationsAnswerAtOnceAndTheDialogIsNoCall) {
+  RecordingHandlers handlers;
+  Answers answers;
+  requestCommand("main", "get_idle_time", "{}", handlers, answers.sink());
+  ASSERT_EQ(answers.replies.size(), 1U);
+  EXPECT_EQ(answers.replies[0].value, 42);
+
+  const CommandReply call = dispatchCommand("main", "plugin:dialog|open", "{}", handlers);
+  EXPECT_FALSE(call.ok);
+  EXPECT_EQ(call.error, "plugin:dialog|open waits on the user: send it as a request, not a call");
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"get_idle_time"}));
+}
+
+TEST(CommandRequest, RejectedDialogRequestsOpenNothingAndSayWhy) {
+  const RejectedCall cases[] = {
+      {"main", "plugin:dialog|open", R"({"options":{"multiple":true}})",
+       "invalid args `options` for command `plugin:dialog|open`: field `multiple`: only a single "
+       "file can be chosen"},
+      {"main", "plugin:dialog|open", R"({"options":{"directory":true}})",
+       "invalid args `options` for command `plugin:dialog|open`: field `directory`: only a single "
+       "file can be chosen"},
+      {"main", "plugin:dialog|open",
+       R"({"options":{"filters":[{"name":"A","extensions":["mp3 *"]}]}})",
+       "invalid args `options` for command `plugin:dialog|open`: field `filters`: entry 0: "
+       "extension `mp3 *`: expected letters and digits only"},
+      {"main", "plugin:dialog|open", R"({"options":{"filters":[{"name":"A","extensions":[""]}]}})",
+       "invalid args `options` for command `plugin:dialog|open`: field `filters`: entry 0: "
+       "extension ``: expected letters and digits only"},
+      {"main", "plugin:dialog|open", R"({"options":{"filters":{"name":"A"}}})",
+       "invalid args `options` for command `plugin:dialog|open`: field `filters`: expected an "
+       "array, found object"},
+      {"main", "plugin:dialog|open", R"({"options":{"filters":[{"extensions":["mp3"]}]}})",
+       "invalid args `options` for command `plugin:dialog|open`: field `filters`: entry 0: missing "
+       "field `name`"},
+      {"main", "plugin:dialog|open", R"({"options":{"title":"a","title":"b"}})",
+       "invalid args `options` for command `plugin:dialog|open`: duplicate field `title`"},
+      {"main", "plugin:dialog|open", R"({"options":"audio"})",
+       "invalid args `options` for command `plugin:dialog|open`: expected an object, found string"},
+      {"main", "plugin:dialog|save", "{}",
+       "plugin:dialog|save not allowed: no permission granted to window `main`"},
+      {"main", "plugin:dialog|message", "{}",
+       "plugin:dialog|message not allowed: no permission granted to window `main`"},
+      {"other", "plugin:dialog|open", "{}",
+       "plugin:dialog|open not allowed: window `other` has no permissions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " " + c.args);
+    RecordingHandlers handlers;
+    Answers answers;
+    requestCommand(c.window, c.operation, c.args, handlers, answers.sink());
+    ASSERT_EQ(answers.replies.size(), 1U);
+    EXPECT_FALSE(answers.replies[0].ok);
+    EXPECT_EQ(answers.replies[0].error, c.expectedError);
+    EXPECT_TRUE(handlers.ran.empty());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/command_dispatch.h"
+#include "fakes/fake_file_dialogs.h"
 #include "fakes/fake_idle_source.h"
 #include "fakes/fake_tray.h"
 #include "fakes/fake_window.h"
@@ -15,12 +16,13 @@ struct Fixture {
       makeChannel<PlaybackCommand>();
   std::shared_ptr<ManagedStates> states = std::make_shared<ManagedStates>(queue.first);
   FakeWindow window;
+  FakeFileDialogs dialogs;
   EventSubscriptions subscriptions;
 
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle,
                            bool startInTray = false) {
     return BackendCommands(AppHandle(states), std::make_unique<FakeIdleSource>(std::move(idle)),
-                           window, subscriptions, {startInTray});
+                           window, dialogs, subscriptions, {startInTray});
   }
 };
 
@@ -113,6 +115,29 @@ TEST(BackendCommands, SubscriptionsFollowListenAndUnlisten) {
   EXPECT_TRUE(f.subscriptions.wanted("slap"));
   commands.unlisten("slap", second);
   EXPECT_FALSE(f.subscriptions.wanted("slap"));
+}
+
+TEST(BackendCommands, TheFileDialogAnswersThePathNullOrItsError) {
+  Fixture f;
+  auto commands = f.commands({0});
+  std::vector<CommandReply> replies;
+  auto sink = [&replies](CommandReply reply) { replies.push_back(std::move(reply)); };
+
+  commands.openFileDialog({}, sink);
+  commands.openFileDialog({}, sink);
+  EXPECT_TRUE(replies.empty());  // both wait on the user
+  f.dialogs.answer("/tmp/a b/alarm.wav");
+  f.dialogs.answer(std::nullopt);
+  f.dialogs.refusal = "an open-file dialog is already open";
+  commands.openFileDialog({}, sink);
+
+  ASSERT_EQ(replies.size(), 3U);
+  EXPECT_TRUE(replies[0].ok);
+  EXPECT_EQ(replies[0].value, "/tmp/a b/alarm.wav");
+  EXPECT_TRUE(replies[1].ok);
+  EXPECT_TRUE(replies[1].value.is_null());
+  EXPECT_FALSE(replies[2].ok);
+  EXPECT_EQ(replies[2].error, "an open-file dialog is already open");
 }
 
 }  // namespace
