@@ -1,7 +1,19 @@
+import { Bell, ChevronLeft, Mic, MonitorUp, Moon, Music, SlidersVertical, Sun, Zap } from "lucide-react";
+import type { Dispatch, SetStateAction } from "react";
+import type { PageBackend } from "../shell/pageBackend";
 import type { SoundEntry } from "../sounds/soundCatalogue";
+import { SoundLibrary } from "../sounds/SoundLibrary";
+import { CustomThresholdField } from "./CustomThresholdField";
+import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
+import { RepeatModeSwitch } from "./RepeatModeSwitch";
+import { SensitivityControl } from "./SensitivityControl";
+import { SettingsSection } from "./SettingsSection";
+import { StatTile } from "./StatTile";
 
 export interface SettingsViewProps {
+  /** What the sound library calls itself: previews and the open-file dialog. */
+  backend: Pick<PageBackend, "invoke" | "openAudioFile">;
   idleThreshold: number;
   setIdleThreshold: (seconds: number) => void;
   isRepeatEnabled: boolean;
@@ -9,7 +21,7 @@ export interface SettingsViewProps {
   activeSoundId: string;
   setActiveSoundId: (id: string) => void;
   sounds: readonly SoundEntry[];
-  setSounds: (sounds: readonly SoundEntry[]) => void;
+  setSounds: Dispatch<SetStateAction<readonly SoundEntry[]>>;
   isMicSlapEnabled: boolean;
   setIsMicSlapEnabled: (enabled: boolean) => void;
   micSensitivity: number;
@@ -24,26 +36,107 @@ export interface SettingsViewProps {
 }
 
 /**
- * The settings view's frame: a title, the way back and the threshold presets.
- * The rest of its sections (custom threshold, repeat mode, the detectors, the
- * sound library, the theme button) are still to come.
+ * Every change here takes effect at once through the shell's setters; "Save"
+ * stores nothing and, like the back button, only leaves.
  */
-export function SettingsView({ idleThreshold, setIdleThreshold, onBack }: SettingsViewProps) {
+export function SettingsView(props: SettingsViewProps) {
+  const { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled, slaps, theme, toggleTheme, onBack } =
+    props;
+  const { isMicSlapEnabled, setIsMicSlapEnabled, micSensitivity, setMicSensitivity } = props;
+  const { isUsbMoanerEnabled, setIsUsbMoanerEnabled } = props;
+  const isLight = theme === "light";
+  const leave = () => {
+    void onBack();
+  };
+
   return (
     <section className="settings-view glass-panel" aria-label="Settings">
       <header className="settings-view__header">
-        <h1 className="settings-view__title gradient-text">Settings</h1>
-        <button
-          type="button"
-          className="settings-view__save"
-          onClick={() => {
-            void onBack();
-          }}
-        >
-          Save
-        </button>
+        <div>
+          <h1 className="settings-view__title gradient-text">Settings</h1>
+          <p className="settings-view__subtitle">Performance Tuning</p>
+        </div>
+        <div className="settings-view__actions">
+          <button type="button" className="settings-view__save" onClick={leave}>
+            Save
+          </button>
+          <span className="settings-view__divider" aria-hidden="true" />
+          <button
+            type="button"
+            className="settings-view__icon-button"
+            aria-label={isLight ? "Switch to dark theme" : "Switch to light theme"}
+            onClick={toggleTheme}
+          >
+            {isLight ? <Moon size={16} aria-hidden="true" /> : <Sun size={16} aria-hidden="true" />}
+          </button>
+          <button type="button" className="settings-view__icon-button" aria-label="Back" onClick={leave}>
+            <ChevronLeft size={16} aria-hidden="true" />
+          </button>
+        </div>
       </header>
-      <IdlePresetButtons idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold} />
+
+      <div className="settings-view__tiles">
+        <StatTile top={<Zap className="text-orange-400" size={20} />} label="Idle Alerts" value="24" />
+        <StatTile top={<Mic className="stat-tile__mic" size={20} />} label="Total Slaps" value={String(slaps)} />
+        <StatTile top="🔥" label="Day Streak" value="12" />
+      </div>
+
+      <div className="settings-view__scroller">
+        <SettingsSection icon={Bell} iconClassName="text-orange-500" title="Idle Detection" className="idle-section">
+          <div className="idle-section__timer-row">
+            <div>
+              <p className="idle-section__heading">Global Timer</p>
+              <p className="idle-section__caption">When to start roasted</p>
+            </div>
+            <RepeatModeSwitch isRepeatEnabled={isRepeatEnabled} setIsRepeatEnabled={setIsRepeatEnabled} />
+          </div>
+          <IdlePresetButtons idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold}>
+            <CustomThresholdField idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold} />
+          </IdlePresetButtons>
+        </SettingsSection>
+
+        <SettingsSection
+          icon={SlidersVertical}
+          iconClassName="text-indigo-500"
+          title="Advanced Detection"
+          className="detector-section"
+        >
+          <DetectorCard
+            icon={Mic}
+            tone="indigo"
+            title="Slap Detection"
+            subtitle="Microphone Trigger"
+            isEnabled={isMicSlapEnabled}
+            onToggle={() => {
+              setIsMicSlapEnabled(!isMicSlapEnabled);
+            }}
+          >
+            <SensitivityControl micSensitivity={micSensitivity} setMicSensitivity={setMicSensitivity} />
+          </DetectorCard>
+          <DetectorCard
+            icon={MonitorUp}
+            tone="emerald"
+            title="USB Sentinel"
+            subtitle="Plug/Unplug Trigger"
+            isEnabled={isUsbMoanerEnabled}
+            onToggle={() => {
+              setIsUsbMoanerEnabled(!isUsbMoanerEnabled);
+            }}
+          />
+        </SettingsSection>
+
+        <SettingsSection icon={Music} iconClassName="text-rose-500" title="Roast Library">
+          <SoundLibrary
+            backend={props.backend}
+            activeSoundId={props.activeSoundId}
+            setActiveSoundId={props.setActiveSoundId}
+            sounds={props.sounds}
+            setSounds={props.setSounds}
+          />
+        </SettingsSection>
+      </div>
+
+      <footer className="settings-view__footer">BONKO SECURED SYSTEM – 2026</footer>
     </section>
   );
 }

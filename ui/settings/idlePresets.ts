@@ -6,3 +6,7 @@ export const IDLE_PRESETS: readonly { label: string; seconds: number }[] = [
   { label: "3m", seconds: 180 },
   { label: "5m", seconds: 300 },
 ];
+
+export function isIdlePreset(seconds: number): boolean {
+  return IDLE_PRESETS.some((preset) => preset.seconds === seconds);
+}

@@ -103,6 +103,7 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
           />
         ) : (
           <SettingsView
+            backend={backend}
             idleThreshold={idleThreshold}
             setIdleThreshold={setIdleThreshold}
             isRepeatEnabled={isRepeatEnabled}

@@ -1,0 +1,105 @@
+import { type Dispatch, type SetStateAction, useLayoutEffect, useRef, useState } from "react";
+import type { PageBackend } from "../shell/pageBackend";
+import { canDeleteSound } from "./canDeleteSound";
+import { ImportSoundButton } from "./ImportSoundButton";
+import { importedSoundName } from "./importedSoundName";
+import { randomSoundId } from "./randomSoundId";
+import type { SoundEntry } from "./soundCatalogue";
+import { SoundRow } from "./SoundRow";
+
+export interface SoundLibraryProps {
+  backend: Pick<PageBackend, "invoke" | "openAudioFile">;
+  activeSoundId: string;
+  setActiveSoundId: (id: string) => void;
+  sounds: readonly SoundEntry[];
+  setSounds: Dispatch<SetStateAction<readonly SoundEntry[]>>;
+}
+
+/**
+ * The Roast Library: preview, choose, delete and import sounds. Its one value
+ * of its own is the row whose preview was last started here; it is not
+ * cleared when the sound ends by itself, only by pressing the row again,
+ * another row's preview, or leaving the view.
+ */
+export function SoundLibrary({ backend, activeSoundId, setActiveSoundId, sounds, setSounds }: SoundLibraryProps) {
+  const { invoke, openAudioFile } = backend;
+  const [previewingSoundId, setPreviewingSoundId] = useState<string | null>(null);
+  const listRef = useRef<HTMLUListElement>(null);
+
+  // Selecting or deleting removes the very button that was pressed; the focus
+  // goes to a row's play button instead of falling back to the page.
+  const focusAfterChange = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    const id = focusAfterChange.current;
+    if (id === null) return;
+    focusAfterChange.current = null;
+    const rows = listRef.current?.querySelectorAll<HTMLElement>(".sound-row") ?? [];
+    const row = Array.from(rows).find((element) => element.dataset.soundId === id);
+    row?.querySelector<HTMLElement>(".sound-row__preview")?.focus();
+  });
+
+  const togglePreview = async (sound: SoundEntry) => {
+    try {
+      if (previewingSoundId === sound.id) {
+        await invoke("stop_sound");
+        setPreviewingSoundId(null);
+      } else {
+        await invoke("play_sound", { name: sound.file });
+        setPreviewingSoundId(sound.id);
+      }
+    } catch (err) {
+      console.error("Failed to play sound:", err);
+    }
+  };
+
+  const importSound = async () => {
+    let path: string | null;
+    try {
+      path = await openAudioFile();
+    } catch (err) {
+      console.error("Upload failed:", err);
+      return;
+    }
+    if (path === null) return;
+    const entry: SoundEntry = {
+      id: randomSoundId((id) => sounds.some((sound) => sound.id === id)),
+      name: importedSoundName(path),
+      file: path,
+      desc: "Imported sound",
+    };
+    // Appended to the library as it is now, not as it was when the dialog opened.
+    setSounds((current) => [...current, entry]);
+  };
+
+  return (
+    <div className="sound-library">
+      <ul className="sound-library__list" aria-label="Roast Library" ref={listRef}>
+        {sounds.map((sound, index) => (
+          <SoundRow
+            key={sound.id}
+            sound={sound}
+            isActive={sound.id === activeSoundId}
+            isPreviewing={sound.id === previewingSoundId}
+            canDelete={canDeleteSound(sound.id, activeSoundId)}
+            onPreview={() => {
+              void togglePreview(sound);
+            }}
+            onSelect={() => {
+              focusAfterChange.current = sound.id;
+              setActiveSoundId(sound.id);
+            }}
+            onDelete={() => {
+              focusAfterChange.current = (sounds[index + 1] ?? sounds[index - 1])?.id ?? null;
+              setSounds((current) => current.filter((entry) => entry.id !== sound.id));
+            }}
+          />
+        ))}
+      </ul>
+      <ImportSoundButton
+        onImport={() => {
+          void importSound();
+        }}
+      />
+    </div>
+  );
+}
