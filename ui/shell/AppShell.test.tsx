@@ -209,3 +209,76 @@ describe("leaving settings", () => {
     expect(errorLog).toHaveBeenCalledWith(fake.answers.stop);
   });
 });
+
+describe("settings through the shell", () => {
+  async function openSettings() {
+    const fake = await start();
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fake.clearCalls();
+    return fake;
+  }
+
+  const pushes = (fake: ReturnType<typeof fakeBackend>) => fake.callsOf("set_feature_config").map((call) => call.args);
+
+  it("sends one push per sensitivity step, and one per switch", async () => {
+    const fake = await openSettings();
+    fireEvent.click(screen.getByRole("switch", { name: "Slap Detection" }));
+    await elapse(0);
+    const slider = screen.getByRole("slider", { name: "Sensitivity Threshold" });
+    for (const value of ["0.51", "0.52", "0.53"]) {
+      fireEvent.change(slider, { target: { value } });
+      await elapse(0);
+    }
+    fireEvent.click(screen.getByRole("switch", { name: "USB Sentinel" }));
+    await elapse(0);
+    expect(pushes(fake)).toMatchObject([
+      { micEnabled: true, micSensitivity: 0.5, usbEnabled: false },
+      { micEnabled: true, micSensitivity: 0.51 },
+      { micEnabled: true, micSensitivity: 0.52 },
+      { micEnabled: true, micSensitivity: 0.53, usbEnabled: false },
+      { micEnabled: true, micSensitivity: 0.53, usbEnabled: true },
+    ]);
+  });
+
+  it("selecting a sound pushes it alone and stores it", async () => {
+    const fake = await openSettings();
+    fireEvent.click(screen.getByRole("button", { name: "Select 🐐 Goat" }));
+    await elapse(0);
+    expect(pushes(fake)).toStrictEqual([
+      {
+        micEnabled: false,
+        micSensitivity: 0.5,
+        usbEnabled: false,
+        sounds: [{ id: "goat", name: "🐐 Goat", file: "goat.mp3" }],
+      },
+    ]);
+    expect(localStorage.getItem("bonko_sound")).toBe("goat");
+  });
+
+  it("keeps changes across a visit to the dashboard, but not the preview mark", async () => {
+    const fake = await openSettings();
+    fireEvent.click(screen.getByRole("button", { name: "Play 💨 Fart" }));
+    fireEvent.click(screen.getByRole("button", { name: "5m" }));
+    fake.dialog.answer = "/home/ana/clip.wav";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    expect(screen.getByRole("button", { name: "Pause 💨 Fart" })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "Back" }));
+    await elapse(0);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(screen.getByRole("button", { name: "Play 💨 Fart" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "5m", pressed: true })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Play clip.wav" })).toBeTruthy();
+  });
+
+  it("the theme button flips the theme both ways", async () => {
+    await openSettings();
+    fireEvent.click(screen.getByRole("button", { name: "Switch to light theme" }));
+    expect(themeAttributes()).toStrictEqual(["light", "light"]);
+    fireEvent.click(screen.getByRole("button", { name: "Switch to dark theme" }));
+    expect(themeAttributes()).toStrictEqual(["dark", "dark"]);
+    expect(localStorage.getItem("bonko_theme")).toBe("dark");
+  });
+});

@@ -1,0 +1,186 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { SOUND_CATALOGUE, type SoundEntry } from "../sounds/soundCatalogue";
+import { fakeBackend } from "../testing/fakeBackend";
+import { SettingsView } from "./SettingsView";
+
+afterEach(cleanup);
+
+interface Start {
+  idleThreshold?: number;
+  isMicSlapEnabled?: boolean;
+  theme?: string;
+  slaps?: number;
+}
+
+/** The view over real state, as the shell holds it; every setter is also recorded. */
+function show(start: Start = {}) {
+  const seen = { thresholds: [] as number[], sensitivities: [] as number[] };
+  const onBack = vi.fn(() => Promise.resolve());
+  const toggleTheme = vi.fn();
+  function Harness() {
+    const [idleThreshold, setIdleThreshold] = useState(start.idleThreshold ?? 180);
+    const [isRepeatEnabled, setIsRepeatEnabled] = useState(true);
+    const [activeSoundId, setActiveSoundId] = useState("default");
+    const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
+    const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(start.isMicSlapEnabled ?? false);
+    const [micSensitivity, setMicSensitivity] = useState(0.5);
+    const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
+    return (
+      <SettingsView
+        backend={fakeBackend().backend}
+        idleThreshold={idleThreshold}
+        setIdleThreshold={(seconds) => {
+          seen.thresholds.push(seconds);
+          setIdleThreshold(seconds);
+        }}
+        isRepeatEnabled={isRepeatEnabled}
+        setIsRepeatEnabled={setIsRepeatEnabled}
+        activeSoundId={activeSoundId}
+        setActiveSoundId={setActiveSoundId}
+        sounds={sounds}
+        setSounds={setSounds}
+        isMicSlapEnabled={isMicSlapEnabled}
+        setIsMicSlapEnabled={setIsMicSlapEnabled}
+        micSensitivity={micSensitivity}
+        setMicSensitivity={(sensitivity) => {
+          seen.sensitivities.push(sensitivity);
+          setMicSensitivity(sensitivity);
+        }}
+        isUsbMoanerEnabled={isUsbMoanerEnabled}
+        setIsUsbMoanerEnabled={setIsUsbMoanerEnabled}
+        slaps={start.slaps ?? 0}
+        theme={start.theme ?? "dark"}
+        toggleTheme={toggleTheme}
+        onBack={onBack}
+      />
+    );
+  }
+  render(<Harness />);
+  return { seen, onBack, toggleTheme };
+}
+
+const customField = () => screen.getByRole<HTMLInputElement>("spinbutton", { name: "Custom" });
+const pressedPresets = () => screen.queryAllByRole("button", { pressed: true }).map((button) => button.textContent);
+const customBoxSelected = () => customField().closest(".custom-threshold--selected") !== null;
+
+/** One change event per keystroke, each with the field's whole text so far. */
+function typeInto(field: HTMLInputElement, texts: string[]) {
+  for (const text of texts) fireEvent.change(field, { target: { value: text } });
+}
+
+describe("custom threshold field", () => {
+  it.each([
+    { typed: ["4", "45"], thresholds: [4, 45], shown: "45", presets: [], custom: true },
+    { typed: ["3", "30"], thresholds: [3, 30], shown: "", presets: ["30s"], custom: false },
+    { typed: ["1", "18", "180"], thresholds: [1, 18, 180], shown: "", presets: ["3m"], custom: false },
+    { typed: ["1", "12", "12.7"], thresholds: [1, 12, 12], shown: "12", presets: [], custom: true },
+    { typed: ["-5"], thresholds: [-5], shown: "-5", presets: [], custom: true },
+    { typed: ["0"], thresholds: [0], shown: "0", presets: [], custom: true },
+  ])("typing $typed sets $thresholds", ({ typed, thresholds, shown, presets, custom }) => {
+    const { seen } = show();
+    expect(customField().value).toBe("");
+    expect(customField().placeholder).toBe("sec");
+    typeInto(customField(), typed);
+    expect(seen.thresholds).toStrictEqual(thresholds);
+    expect(customField().value).toBe(shown);
+    expect(pressedPresets()).toStrictEqual(presets);
+    expect(customBoxSelected()).toBe(custom);
+  });
+
+  it.each(["", "-", "+"])("leaves the threshold and the number shown on %j", (text) => {
+    const { seen } = show({ idleThreshold: 4 });
+    expect(customField().value).toBe("4");
+    typeInto(customField(), [text]);
+    expect(seen.thresholds).toStrictEqual([]);
+    expect(customField().value).toBe("4");
+    expect(customBoxSelected()).toBe(true);
+  });
+
+  it("empties when a preset is picked after a custom value", () => {
+    show({ idleThreshold: 45 });
+    fireEvent.click(screen.getByRole("button", { name: "1m" }));
+    expect(customField().value).toBe("");
+    expect(pressedPresets()).toStrictEqual(["1m"]);
+  });
+});
+
+describe("switches", () => {
+  it.each(["Repeat Mode", "Slap Detection", "USB Sentinel"])("%s flips each press", (name) => {
+    show();
+    const control = screen.getByRole("switch", { name });
+    const start = control.getAttribute("aria-checked");
+    fireEvent.click(control);
+    expect(control.getAttribute("aria-checked")).not.toBe(start);
+    fireEvent.click(control);
+    expect(control.getAttribute("aria-checked")).toBe(start);
+  });
+
+  it("repeat mode starts on and the detectors off", () => {
+    show();
+    const states = ["Repeat Mode", "Slap Detection", "USB Sentinel"].map((name) =>
+      screen.getByRole("switch", { name }).getAttribute("aria-checked"),
+    );
+    expect(states).toStrictEqual(["true", "false", "false"]);
+  });
+});
+
+describe("sensitivity", () => {
+  const slider = () => screen.queryByRole<HTMLInputElement>("slider", { name: "Sensitivity Threshold" });
+  const note = "Lower value = hyper-sensitive. Detects desk slaps, claps, or shouting.";
+
+  it("is shown only while slap detection is on, and keeps its value while hidden", () => {
+    const { seen } = show();
+    expect(slider()).toBeNull();
+    expect(screen.queryByText(note)).toBeNull();
+    fireEvent.click(screen.getByRole("switch", { name: "Slap Detection" }));
+    expect(slider()?.getAttribute("aria-valuetext")).toBe("50%");
+    expect(screen.getByText("50%")).toBeTruthy();
+    expect(screen.getByText(note)).toBeTruthy();
+
+    const range = slider();
+    if (!range) throw new Error("no slider");
+    expect([range.min, range.max, range.step]).toStrictEqual(["0.01", "0.99", "0.01"]);
+    for (const value of ["0.51", "0.52", "0.99"]) fireEvent.change(range, { target: { value } });
+    expect(seen.sensitivities).toStrictEqual([0.51, 0.52, 0.99]);
+    expect(screen.getByText("1%")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("switch", { name: "Slap Detection" }));
+    expect(slider()).toBeNull();
+    fireEvent.click(screen.getByRole("switch", { name: "Slap Detection" }));
+    expect(slider()?.value).toBe("0.99");
+    expect(slider()?.getAttribute("aria-valuetext")).toBe("1%");
+  });
+});
+
+describe("header, tiles and footer", () => {
+  it("shows the fixed figures beside the live slap count", () => {
+    show({ slaps: 57 });
+    const tile = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
+    expect([tile("Idle Alerts"), tile("Total Slaps"), tile("Day Streak")]).toStrictEqual(["24", "57", "12"]);
+    expect(screen.getByText("🔥")).toBeTruthy();
+    const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
+    for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
+    const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
+    expect(sections).toStrictEqual(["Idle Detection", "Advanced Detection", "Roast Library"]);
+  });
+
+  it.each([
+    ["dark", "Switch to light theme", "lucide-sun"],
+    ["light", "Switch to dark theme", "lucide-moon"],
+  ])("in the %s theme the theme button reads %j", (theme, name, iconClass) => {
+    const { toggleTheme } = show({ theme });
+    const button = screen.getByRole("button", { name });
+    expect(button.querySelector("svg")?.classList.contains(iconClass)).toBe(true);
+    fireEvent.click(button);
+    expect(toggleTheme).toHaveBeenCalledTimes(1);
+  });
+
+  it.each(["Save", "Back"])("%s leaves through onBack", (name) => {
+    const { onBack } = show();
+    fireEvent.click(screen.getByRole("button", { name }));
+    expect(onBack).toHaveBeenCalledTimes(1);
+  });
+});
