@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
-import { clapSamples, startMicrophoneFeed } from './harness/microphone-feed.mjs';
+import { clapSamples } from './harness/microphone-feed.mjs';
 import { startSinkListener } from './harness/sink-listener.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
 import { isMainWindowViewable } from './harness/x11-windows.mjs';
@@ -20,9 +20,8 @@ let sink;
 
 before(async () => {
   session = await startEnvironment();
-  // Like a real microphone, the fifo source then delivers all the time (its noise
-  // floor unless a clap is queued): an idle fifo delivers nothing at all.
-  feed = startMicrophoneFeed(session.pulse.micFifo);
+  // The environment's feed: the room's noise floor unless a clap is queued.
+  feed = session.microphone;
   sink = startSinkListener(session);
   bonko = await session.launchBonko();
   await bonko.bridgeReady();
@@ -43,7 +42,6 @@ before(async () => {
 });
 
 after(async () => {
-  feed?.stop();
   await sink?.stop();
   await bonko?.stop();
   await session?.stop();

@@ -158,7 +158,7 @@ describe('PulseAudio', () => {
     });
 
     const tone = new Float32Array(MIC_RATE / 2).map((_, i) => 0.8 * Math.sin((2 * Math.PI * 440 * i) / MIC_RATE));
-    await session.pulse.feedMicrophone(tone);
+    await session.microphone.queue(tone);
     const peak = await waitFor(
       () => {
         const all = Buffer.concat(recorder.stdoutChunks);

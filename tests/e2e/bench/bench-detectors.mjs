@@ -15,7 +15,7 @@
 //   node tests/e2e/bench/bench-detectors.mjs     (BONKO_BINARY=... for another build)
 import { readFileSync } from 'node:fs';
 import { startEnvironment } from '../harness/environment.mjs';
-import { clapSamples, startMicrophoneFeed } from '../harness/microphone-feed.mjs';
+import { clapSamples } from '../harness/microphone-feed.mjs';
 import { startSinkListener } from '../harness/sink-listener.mjs';
 import { sleep, waitFor } from '../harness/wait.mjs';
 import { isMainWindowViewable } from '../harness/x11-windows.mjs';
@@ -43,7 +43,7 @@ async function cpuPercent(pid, ms) {
 }
 
 const session = await startEnvironment();
-const feed = startMicrophoneFeed(session.pulse.micFifo);
+const feed = session.microphone;
 const sink = startSinkListener(session);
 const bonko = await session.launchBonko();
 try {
@@ -74,7 +74,6 @@ try {
   console.log(`clap -> sound at the sink: median ${median(latencies).toFixed(1)} ms, worst ${Math.max(...latencies).toFixed(1)} ms (${CLAPS} claps)`);
   console.log(`CPU of the program, microphone open and fed: detection off ${cpuOff.toFixed(2)} %, on ${cpuOn.toFixed(2)} % of one core`);
 } finally {
-  feed.stop();
   await sink.stop();
   await bonko.stop();
   await session.stop();

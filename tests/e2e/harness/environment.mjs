@@ -3,6 +3,7 @@ import { launchBonko } from './bonko.mjs';
 import { startDbusSession } from './dbus-session.mjs';
 import { makeFakeOpener } from './fake-opener.mjs';
 import { makeHomeDirs } from './home-dirs.mjs';
+import { startMicrophoneFeed } from './microphone-feed.mjs';
 import { repoRoot } from './paths.mjs';
 import { startPulseAudio } from './pulseaudio.mjs';
 import { makeTempRoot } from './temp-root.mjs';
@@ -43,6 +44,11 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
     // up before it.
     const pulse = await startPulseAudio(temp.path, { homeDirs, busAddress: bus.address });
     stoppers.push(pulse.stop);
+    // A fifo nobody writes to delivers nothing at all, which no real microphone
+    // does, and the program's capture then spins on it (more than a core here).
+    // Fed with the room's noise it behaves like a real one.
+    const microphone = startMicrophoneFeed(pulse.micFifo);
+    stoppers.push(async () => microphone.stop());
     const opener = makeFakeOpener(temp.path);
 
     const baseEnv = {
@@ -69,6 +75,7 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       bus,
       tray,
       pulse,
+      microphone,
       opener,
       homeDirs,
       env: baseEnv,

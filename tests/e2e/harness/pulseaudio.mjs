@@ -1,5 +1,4 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
-import { open } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startProcess } from './processes.mjs';
 import { runCommand } from './run-command.mjs';
@@ -60,18 +59,6 @@ export async function startPulseAudio(root, { homeDirs, busAddress }) {
     micFifo,
     process: daemon,
     pactl,
-    // A Float32Array of mono samples at MIC_RATE becomes what the program's
-    // microphone captures. Opened read-write so that opening never waits for a
-    // reader; the source drains the fifo in real time, so a long feed resolves
-    // only after about that much audio time.
-    async feedMicrophone(samples) {
-      const handle = await open(micFifo, 'r+');
-      try {
-        await handle.write(Buffer.from(samples.buffer, samples.byteOffset, samples.byteLength));
-      } finally {
-        await handle.close();
-      }
-    },
     stop: () => daemon.stop(),
   };
 }
