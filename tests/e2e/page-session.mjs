@@ -65,12 +65,23 @@ export async function waitForDashboardTexts(page, predicate, { timeoutMs = 30_00
   );
 }
 
-/** Opens the settings, picks a threshold preset and comes back, as a user would. */
-export async function chooseIdlePreset(page, label) {
+/** From the dashboard to the settings view, by its button. */
+export async function openSettings(page) {
   await page.getByRole('button', { name: 'Settings' }).click();
-  await page.getByRole('button', { name: label, exact: true }).click();
+  await page.getByRole('button', { name: 'Save' }).waitFor();
+}
+
+/** Back to the dashboard by "Save". */
+export async function leaveSettings(page) {
   await page.getByRole('button', { name: 'Save' }).click();
   await waitForDashboard(page);
+}
+
+/** Opens the settings, picks a threshold preset and comes back, as a user would. */
+export async function chooseIdlePreset(page, label) {
+  await openSettings(page);
+  await page.getByRole('button', { name: label, exact: true }).click();
+  await leaveSettings(page);
 }
 
 export const idleSecondsShown = (idleText) => {

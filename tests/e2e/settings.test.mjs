@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { connectTrayClient } from './harness/tray-client.mjs';
 import { waitFor } from './harness/wait.mjs';
-import { startDashboard, waitForDashboard } from './page-session.mjs';
+import { leaveSettings, openSettings, startDashboard } from './page-session.mjs';
 
 let session;
 let bonko;
@@ -24,16 +24,11 @@ after(async () => {
   await session?.stop();
 });
 
-async function openSettings() {
+// The program's settings view, the program started first where it is not running.
+async function settingsPage() {
   if (!bonko) bonko = await startDashboard(session);
-  await bonko.page.getByRole('button', { name: 'Settings' }).click();
-  await bonko.page.getByRole('button', { name: 'Save' }).waitFor();
+  await openSettings(bonko.page);
   return bonko.page;
-}
-
-async function leaveSettings(page) {
-  await page.getByRole('button', { name: 'Save' }).click();
-  await waitForDashboard(page);
 }
 
 const pressedPresets = (page) =>
@@ -53,7 +48,7 @@ async function tooltipTitle() {
 }
 
 test('presets, the custom field and repeat mode set the threshold as typed', { timeout: 120_000 }, async () => {
-  const page = await openSettings();
+  const page = await settingsPage();
   assert.deepEqual(await pressedPresets(page), ['3m'], 'the start threshold');
   const custom = page.getByLabel('Custom', { exact: true });
   assert.equal(await custom.inputValue(), '');
@@ -90,7 +85,7 @@ test('presets, the custom field and repeat mode set the threshold as typed', { t
 });
 
 test('each detector switch reaches the backend, as the tray tooltip shows', { timeout: 120_000 }, async () => {
-  const page = await openSettings();
+  const page = await settingsPage();
   const expectTooltip = (title) => waitFor(async () => (await tooltipTitle()) === title, { what: `tooltip "${title}"` });
   await expectTooltip('Bonko! - Roasting productivity');
 
@@ -122,7 +117,7 @@ test('each detector switch reaches the backend, as the tray tooltip shows', { ti
 });
 
 test('the theme and a chosen built-in sound survive a restart', { timeout: 180_000 }, async () => {
-  let page = await openSettings();
+  let page = await settingsPage();
   await page.getByRole('button', { name: 'Switch to light theme' }).click();
   await page.getByRole('button', { name: 'Select 🐐 Goat' }).click();
   const goatRow = () => bonko.page.locator('[data-sound-id="goat"]');
@@ -133,7 +128,7 @@ test('the theme and a chosen built-in sound survive a restart', { timeout: 180_0
   assert.equal((await bonko.stop('SIGTERM')).code, 0);
   bonko = null;
 
-  page = await openSettings();
+  page = await settingsPage();
   assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'light');
   assert.ok(await page.getByRole('button', { name: 'Switch to dark theme' }).isVisible());
   assert.equal(await goatRow().getAttribute('aria-current'), 'true');

@@ -10,7 +10,7 @@ import { startEnvironment } from './harness/environment.mjs';
 import { cancelDialog, chooseFileInDialog } from './harness/file-dialog.mjs';
 import { runCommand } from './harness/run-command.mjs';
 import { startRecorder, writeToneWav } from './harness/sound-recorder.mjs';
-import { startDashboard } from './page-session.mjs';
+import { openSettings, startDashboard } from './page-session.mjs';
 
 let session;
 let bonko;
@@ -40,13 +40,20 @@ after(async () => {
   await session?.stop();
 });
 
-async function openSettings() {
+async function launchIntoSettings() {
   bonko = await startDashboard(session);
   bonko.page.on('console', (message) => {
     if (message.type() === 'error') consoleErrors.push(message.text());
   });
-  await bonko.page.getByRole('button', { name: 'Settings' }).click();
-  await bonko.page.getByRole('button', { name: 'Save' }).waitFor();
+  await openSettings(bonko.page);
+  return bonko.page;
+}
+
+// The settings view of the running program (a test before may have left it on
+// the dashboard), or of a fresh one.
+async function settingsPage() {
+  if (!bonko) return launchIntoSettings();
+  if (!(await bonko.page.getByRole('button', { name: 'Save' }).isVisible())) await openSettings(bonko.page);
   return bonko.page;
 }
 
@@ -66,7 +73,7 @@ async function importThroughDialog(page, path) {
 }
 
 test('a WAV and an M4A imported through the dialog are listed and heard', { timeout: 180_000 }, async () => {
-  const page = await openSettings();
+  const page = await launchIntoSettings();
   assert.deepEqual(await rowIds(page), BUILT_IN);
 
   await importThroughDialog(page, wavPath);
@@ -99,10 +106,7 @@ test('a WAV and an M4A imported through the dialog are listed and heard', { time
 });
 
 test('a cancelled dialog changes nothing and logs nothing', { timeout: 120_000 }, async () => {
-  const page = bonko?.page ?? (await openSettings());
-  if (!(await page.getByRole('button', { name: 'Save' }).isVisible())) {
-    await page.getByRole('button', { name: 'Settings' }).click();
-  }
+  const page = await settingsPage();
   const idsBefore = await rowIds(page);
   await page.getByRole('button', { name: /Import Customs/ }).click();
   await cancelDialog(session.display);
@@ -113,16 +117,13 @@ test('a cancelled dialog changes nothing and logs nothing', { timeout: 120_000 }
 });
 
 test('the next launch starts again from the built-in sounds', { timeout: 180_000 }, async () => {
-  const page = bonko?.page ?? (await openSettings());
-  if (!(await page.getByRole('button', { name: 'Save' }).isVisible())) {
-    await page.getByRole('button', { name: 'Settings' }).click();
-  }
+  const page = await settingsPage();
   if ((await rowIds(page)).length === 8) await importThroughDialog(page, wavPath);
   await page.locator('[data-sound-id="fart"]').hover();
   await page.getByRole('button', { name: 'Delete 💨 Fart' }).click();
   assert.ok(!(await rowIds(page)).includes('fart'));
 
   assert.equal((await bonko.stop('SIGTERM')).code, 0);
-  const next = await openSettings();
+  const next = await launchIntoSettings();
   assert.deepEqual(await rowIds(next), BUILT_IN);
 });

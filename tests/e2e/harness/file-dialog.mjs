@@ -7,10 +7,7 @@ import { waitFor } from './wait.mjs';
 
 const DIALOG_TITLE = '^Open';
 
-async function xdotool(display, args) {
-  const result = await runCommand('xdotool', args, { env: { PATH: process.env.PATH, DISPLAY: display } });
-  return result;
-}
+const xdotool = (display, args) => runCommand('xdotool', args, { env: { PATH: process.env.PATH, DISPLAY: display } });
 
 async function focusDialog(display) {
   await waitFor(
