@@ -25,8 +25,14 @@ describe('a normal start', () => {
   let spy;
 
   before(async () => {
-    bonko = await session.launchBonko();
-    spy = await installBridgeSpy(bonko.page);
+    // Only a spy in place before the page's channel connects can show the order
+    // of window and call; on a start where the page was quicker, start again.
+    for (let attempt = 1; ; attempt += 1) {
+      bonko = await session.launchBonko();
+      spy = await installBridgeSpy(bonko.page);
+      if (spy.installedInTime || attempt === 3) break;
+      await bonko.stop();
+    }
   });
 
   after(async () => {

@@ -3,15 +3,18 @@
 // channel looks `send` up on each message, so once installed the spy sees every
 // later call of the page's own code, not only calls made through the test hook.
 //
-// Installed right after the program starts, it is in place before the page's
-// channel connects; `sawChannelInit()` tells whether it was (the channel's first
-// message is its init request), which is what makes "no call before X" checks
-// meaningful.
+// Installed right after the program starts, it is usually in place before the
+// page's channel connects, but the page can be quicker. `installedInTime` says at
+// once whether it was: QWebChannel sets the transport's `onmessage` before it
+// sends its init request. `sawChannelInit()` tells the same afterwards (the
+// channel's first message is that request). Either is what makes "no call
+// before X" checks meaningful.
 export async function installBridgeSpy(page) {
-  await page.evaluate(() => {
-    if (window.__bonkoBridgeSpy) return;
+  const installedInTime = await page.evaluate(() => {
+    if (window.__bonkoBridgeSpy) return window.__bonkoBridgeSpyInTime;
     const transport = window.qt?.webChannelTransport;
     if (!transport) throw new Error('qt.webChannelTransport is missing');
+    window.__bonkoBridgeSpyInTime = typeof transport.onmessage !== 'function';
     const original = transport.send;
     const log = [];
     window.__bonkoBridgeSpy = log;
@@ -25,10 +28,12 @@ export async function installBridgeSpy(page) {
       log.push({ at: Date.now(), message });
       return original.call(this, data);
     };
+    return window.__bonkoBridgeSpyInTime;
   });
 
   const read = () => page.evaluate(() => window.__bonkoBridgeSpy.slice());
   return {
+    installedInTime,
     messages: read,
     // Command calls only: [{ at, operation, args }] in the order sent.
     async calls() {
