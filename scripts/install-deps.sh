@@ -8,7 +8,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
   libqt6webenginecore6-bin libgl-dev
   libx11-dev libxss-dev libudev-dev
-  portaudio19-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  portaudio19-dev libpulse-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev
   python3
 )
@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   procps psmisc
   umockdev libumockdev-dev
+  clang libclang-rt-14-dev
 )
 
 want=("${BUILD_PACKAGES[@]}")
