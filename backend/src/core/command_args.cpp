@@ -10,6 +10,18 @@ using nlohmann::json;
 
 std::string describe(const json& value) { return value.type_name(); }
 
+// A double beyond a float's range has no float value: converting it is undefined,
+// so it goes to the infinity of its sign, which is what the hardware would give.
+float narrowToFloat(double value) {
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < std::numeric_limits<float>::lowest()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+// The system calls that open a file stop at the first NUL: a name with one inside
+// would open a different file from the one named.
+bool hasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 class ArgReader {
  public:
   ArgReader(std::string_view command, const StrictJson& args) : command_(command), args_(args) {}
@@ -70,6 +82,8 @@ std::variant<SoundInfo, std::string> decodeSoundInfo(const json& entry) {
     }
     *target = it->get<std::string>();
   }
+  if (hasNul(info.file))
+    return std::string("field `file`: a file name cannot hold a NUL character");
   return info;
 }
 
@@ -161,7 +175,9 @@ Decoded<PlaySoundArgs> decodePlaySoundArgs(const StrictJson& args) {
   if (!name->is_string()) {
     return reader.error("name", "expected a string or null, found " + describe(*name));
   }
-  return PlaySoundArgs{name->get<std::string>()};
+  auto text = name->get<std::string>();
+  if (hasNul(text)) return reader.error("name", "a file name cannot hold a NUL character");
+  return PlaySoundArgs{std::move(text)};
 }
 
 Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
@@ -176,7 +192,7 @@ Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
 
   auto sensitivity = reader.requireNumber("micSensitivity");
   if (auto* err = std::get_if<ArgsError>(&sensitivity)) return *err;
-  config.micSensitivity = static_cast<float>(std::get<double>(sensitivity));
+  config.micSensitivity = narrowToFloat(std::get<double>(sensitivity));
 
   auto usb = reader.requireBool("usbEnabled");
   if (auto* err = std::get_if<ArgsError>(&usb)) return *err;

@@ -33,9 +33,11 @@ std::variant<StrictJson, JsonSyntaxError> parseStrictJson(std::string_view text)
     return true;
   };
 
+  // Beside syntax errors the parser throws for numbers a double cannot hold (1e400);
+  // both are the caller's malformed input, never a reason to take the program down.
   try {
     result.value = json::parse(text.begin(), text.end(), track);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {
     return JsonSyntaxError{error.what()};
   }
   return result;

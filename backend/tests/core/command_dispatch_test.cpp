@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bonko {
@@ -187,6 +190,44 @@ TEST(CommandDispatch, MalformedJsonNamesTheCommand) {
   EXPECT_FALSE(reply.ok);
   EXPECT_TRUE(reply.error.starts_with("invalid args for command `stop_sound`: ")) << reply.error;
   EXPECT_TRUE(handlers.ran.empty());
+}
+
+// Arguments no page sends but a broken or hostile one could: each is answered
+// with an argument error naming the command, and nothing runs.
+TEST(CommandDispatch, HostileArgumentsAreArgumentErrors) {
+  using namespace std::string_literals;
+  const std::pair<const char*, std::string> cases[] = {
+      {"get_idle_time", "1e400"},
+      {"get_idle_time", "-1e400"},
+      {"get_idle_time", R"({"x":1e400})"},
+      {"set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":1e400,"usbEnabled":false,"sounds":[]})"},
+      {"play_sound", R"({"name":"bonkooo.mp3\u0000x"})"},
+      {"play_sound", "{\"name\":\"a\0b\"}"s},
+      {"set_feature_config", R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,)"
+                             R"("sounds":[{"id":"a","name":"A","file":"a.mp3\u0000.txt"}]})"},
+      {"plugin:event|unlisten", R"({"event":"slap","id":1e400})"},
+      {"stop_sound", std::string(100000, '[')},
+  };
+  for (const auto& [operation, args] : cases) {
+    SCOPED_TRACE(std::string(operation) + " " + args.substr(0, 80));
+    RecordingHandlers handlers;
+    const CommandReply reply = dispatchCommand("main", operation, args, handlers);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.error.find("for command `"s + operation + "`"), std::string::npos)
+        << reply.error;
+    EXPECT_TRUE(handlers.ran.empty());
+  }
+}
+
+TEST(CommandDispatch, SensitivityBeyondAFloatIsNarrowedToInfinity) {
+  RecordingHandlers handlers;
+  ASSERT_TRUE(dispatchCommand(
+                  "main", "set_feature_config",
+                  R"({"micEnabled":true,"micSensitivity":-1e300,"usbEnabled":false,"sounds":[]})",
+                  handlers)
+                  .ok);
+  EXPECT_EQ(handlers.config->micSensitivity, -std::numeric_limits<float>::infinity());
 }
 
 TEST(CommandDispatch, HandlerErrorsReachThePageVerbatim) {
