@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/udev/udev_event_filter.h"
 
@@ -64,8 +65,14 @@ class UdevDeviceWatcher final : public DeviceWatcher {
         return;
       }
       if (fds[1].revents != 0) continue;  // the loop condition sees the stop
-      if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
-      if ((fds[0].revents & POLLIN) == 0) continue;
+      if ((fds[0].revents & (POLLHUP | POLLNVAL)) != 0) {
+        std::fprintf(stderr, "Device watch stopped: the device event socket closed\n");
+        std::fflush(stderr);
+        return;
+      }
+      // POLLERR is the kernel saying the socket overflowed (a burst of device events)
+      // and dropped some: the next receive clears it, and what is still queued is read.
+      if ((fds[0].revents & (POLLIN | POLLERR)) == 0) continue;
       // The socket is non-blocking: read every event that is waiting.
       while (DevicePtr device{udev_monitor_receive_device(monitor_.get())}) {
         if (countsAsDeviceChange(orEmpty(udev_device_get_action(device.get())),
