@@ -23,6 +23,8 @@ struct SetupSteps {
   std::function<std::optional<std::string>()> buildTray;
   // Ends the process with the message; does not return.
   std::function<void(const std::string& message)> fatal;
+  // One line on standard error, for a thread that stopped on an exception.
+  std::function<void(const std::string& line)> report;
 };
 
 // Runs once when the event loop is ready: the playback, microphone and device

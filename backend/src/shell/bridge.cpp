@@ -1,7 +1,9 @@
 #include "shell/bridge.h"
 
 #include <QPromise>
+#include <exception>
 #include <memory>
+#include <utility>
 
 #include "core/command_dispatch.h"
 
@@ -15,6 +17,18 @@ QString replyText(const CommandReply& reply) {
       answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// What the page hears when a command fails in a way no handler planned for: an
+// exception that reached the bridge would otherwise end the program.
+CommandReply unexpectedFailure(const QString& operation) {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return CommandReply::failure(operation.toStdString() + " failed: " + error.what());
+  } catch (...) {
+    return CommandReply::failure(operation.toStdString() + " failed");
+  }
+}
+
 }  // namespace
 
 Bridge::Bridge(QString windowLabel, CommandHandlers& handlers,
@@ -25,19 +39,30 @@ Bridge::Bridge(QString windowLabel, CommandHandlers& handlers,
       subscriptions_(subscriptions) {}
 
 QString Bridge::call(const QString& operation, const QString& argsJson) {
-  return replyText(dispatchCommand(windowLabel_.toStdString(), operation.toStdString(),
-                                   argsJson.toStdString(), handlers_));
+  try {
+    return replyText(dispatchCommand(windowLabel_.toStdString(), operation.toStdString(),
+                                     argsJson.toStdString(), handlers_));
+  } catch (...) {
+    return replyText(unexpectedFailure(operation));
+  }
 }
 
 QFuture<QString> Bridge::request(const QString& operation, const QString& argsJson) {
   auto promise = std::make_shared<QPromise<QString>>();
   promise->start();
   QFuture<QString> future = promise->future();
-  requestCommand(windowLabel_.toStdString(), operation.toStdString(), argsJson.toStdString(),
-                 handlers_, [promise](CommandReply reply) {
-                   promise->addResult(replyText(reply));
-                   promise->finish();
-                 });
+  auto answered = std::make_shared<bool>(false);
+  auto answer = [promise, answered](const CommandReply& reply) {
+    if (std::exchange(*answered, true)) return;
+    promise->addResult(replyText(reply));
+    promise->finish();
+  };
+  try {
+    requestCommand(windowLabel_.toStdString(), operation.toStdString(), argsJson.toStdString(),
+                   handlers_, [answer](CommandReply reply) { answer(reply); });
+  } catch (...) {
+    answer(unexpectedFailure(operation));
+  }
   return future;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace {
 struct SetupRecorder {
   std::vector<std::string> started;
   std::vector<std::string> fatalMessages;
+  std::vector<std::string> reported;
   int failAtSpawn = -1;  // index of the spawn that fails, -1 for none
   int spawns = 0;
   std::optional<std::string> trayError;
@@ -32,6 +34,7 @@ struct SetupRecorder {
           return trayError;
         },
         [this](const std::string& message) { fatalMessages.push_back(message); },
+        [this](const std::string& line) { reported.push_back(line); },
     };
   }
 };
@@ -46,6 +49,20 @@ TEST(SetupHook, StartsThePlaybackMicrophoneAndDeviceThreadsInOrder) {
   runSetupHook(std::move(receiver), makeApp(sender), recorder.steps());
   EXPECT_EQ(recorder.started,
             (std::vector<std::string>{"playback", "microphone", "devices", "tray"}));
+  EXPECT_TRUE(recorder.fatalMessages.empty());
+}
+
+TEST(SetupHook, AnExceptionAtAThreadsTopEndsThatThreadAloneWithOneLine) {
+  auto [sender, receiver] = makeChannel<PlaybackCommand>();
+  SetupRecorder recorder;
+  SetupSteps steps = recorder.steps();
+  steps.microphoneThread = [](AppHandle) { throw std::runtime_error("device vanished"); };
+  steps.deviceListenerThread = [](AppHandle) { throw 42; };
+  runSetupHook(std::move(receiver), makeApp(sender), steps);
+  EXPECT_EQ(recorder.started, (std::vector<std::string>{"playback", "tray"}));
+  EXPECT_EQ(recorder.reported,
+            (std::vector<std::string>{"microphone thread stopped: device vanished",
+                                      "device listener thread stopped"}));
   EXPECT_TRUE(recorder.fatalMessages.empty());
 }
 
