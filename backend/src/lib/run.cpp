@@ -45,6 +45,11 @@ constexpr int kContextFailureExitCode = 101;
   std::_Exit(kContextFailureExitCode);
 }
 
+void printLine(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 bool hasArgument(int argc, char** argv, std::string_view wanted) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == wanted) return true;
@@ -144,9 +149,10 @@ void onEventLoopReady(Shell& shell, const AppContext& context, const AppHandle& 
   };
   shell.window->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
 
-  runSetupHook(std::move(playbackQueue), app,
-               SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
-                          runDeviceListenerThread, [&shell] { return buildTray(shell); }, fatal});
+  runSetupHook(
+      std::move(playbackQueue), app,
+      SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
+                 runDeviceListenerThread, [&shell] { return buildTray(shell); }, fatal, printLine});
 }
 
 }  // namespace
