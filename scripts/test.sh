@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
-# page lint and unit tests, C++ format check and unit tests, the Win32 code under
-# Wine, and the end-to-end tests against the real program.
+# page lint and unit tests, C++ format check and unit tests (also under the
+# address and undefined-behaviour sanitizers), the fuzz targets, the Win32 code
+# under Wine, and the end-to-end tests against the real program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,12 @@ git ls-files -- 'backend/*.cpp' 'backend/*.h' | xargs clang-format --dry-run --W
 
 echo "== backend: unit tests"
 ctest --test-dir build --output-on-failure
+
+echo "== backend: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+bash scripts/test-sanitizers.sh
+
+echo "== backend: fuzz targets, about a minute each"
+bash scripts/test-fuzz.sh
 
 echo "== Win32 code under Wine"
 bash scripts/test-wine.sh

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the C++ unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-asan/ and runs them once. Any sanitizer report fails the run.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${ASAN_BUILD_DIR:-$repo/build-asan}"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+
+cmake -G Ninja -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="$flags -O1" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+  -DBONKO_DIST_DIR="${BONKO_DIST_DIR:-$repo/dist}" >/dev/null
+cmake --build "$build" --target bonko_tests
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS="suppressions=$repo/backend/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir "$build" --output-on-failure -R '^[A-Za-z]' -E '^(UdevDeviceWatcherTest|UdevNetlinkTest)\.'
