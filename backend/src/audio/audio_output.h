@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 namespace bonko {
 
@@ -18,6 +19,9 @@ class AudioOutput {
   virtual ~AudioOutput() = default;
 
   virtual OutputFormat format() const = 0;
+  // Readies the output for a new sound, before its first write. Empty, or why there
+  // is no output at the moment (no sound server, say); a later sound tries again.
+  virtual std::string begin() = 0;
   // Takes as many whole frames as fit without waiting; returns how many it took.
   virtual std::size_t write(std::span<const float> samples) = 0;
   // Starts sounding what has been written (and what will be).
@@ -27,6 +31,9 @@ class AudioOutput {
   virtual void finish() = 0;
   // Silences at once and drops whatever was written but not yet heard.
   virtual void stop() = 0;
+  // True once the output went away under the current sound (its device or sound
+  // server gone): nothing written from then on would be heard.
+  virtual bool lost() const = 0;
 };
 
 }  // namespace bonko

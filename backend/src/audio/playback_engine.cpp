@@ -14,8 +14,8 @@ constexpr std::chrono::milliseconds kTopUpInterval{40};
 
 }  // namespace
 
-PlaybackEngine::PlaybackEngine(AudioOutput& output, SoundOpener open)
-    : output_(output), open_(std::move(open)) {
+PlaybackEngine::PlaybackEngine(AudioOutput& output, SoundOpener open, OutputMissing outputMissing)
+    : output_(output), open_(std::move(open)), outputMissing_(std::move(outputMissing)) {
   const OutputFormat format = output_.format();
   decoded_.resize(static_cast<std::size_t>(format.sampleRate / kDecodeChunkDivisor + 1) *
                   static_cast<std::size_t>(format.channels));
@@ -28,6 +28,11 @@ void PlaybackEngine::handle(const PlaybackCommand& command) {
   if (!play) return;
   source_ = open_(play->file, output_.format());
   if (!source_) return;
+  if (std::string missing = output_.begin(); !missing.empty()) {
+    source_.reset();
+    if (outputMissing_) outputMissing_(missing);
+    return;
+  }
   hasCurrent_ = true;
   topUp();
   output_.start();
@@ -36,6 +41,12 @@ void PlaybackEngine::handle(const PlaybackCommand& command) {
 void PlaybackEngine::topUp() {
   const auto channels = static_cast<std::size_t>(output_.format().channels);
   while (source_) {
+    if (output_.lost()) {
+      // Left to itself the output would stay full and keep this thread waking.
+      source_.reset();
+      decodedBegin_ = decodedEnd_ = 0;
+      return;
+    }
     if (decodedBegin_ == decodedEnd_) {
       const std::size_t frames = source_->read(decoded_);
       if (frames == 0) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/audio_output.h"
@@ -16,14 +18,17 @@ namespace bonko {
 // fast as the output takes them, so a long file starts as soon as a short one.
 class PlaybackEngine {
  public:
-  PlaybackEngine(AudioOutput& output, SoundOpener open);
+  // Told why a sound found no output (`AudioOutput::begin`); the next sound tries again.
+  using OutputMissing = std::function<void(const std::string& error)>;
+
+  PlaybackEngine(AudioOutput& output, SoundOpener open, OutputMissing outputMissing = {});
 
   // Stop: silences the current sound. Play: the same, then starts the file from
   // its beginning, or leaves the output silent when the file cannot be played.
   void handle(const PlaybackCommand& command);
 
   // Hands decoded samples to the output until it is full or the sound has been
-  // handed over whole.
+  // handed over whole. A sound whose output went away is given up.
   void topUp();
 
   // True while the current sound still has samples to hand over.
@@ -34,6 +39,7 @@ class PlaybackEngine {
 
   AudioOutput& output_;
   SoundOpener open_;
+  OutputMissing outputMissing_;
   // A finished sound stays current (and silent) until the next command.
   bool hasCurrent_ = false;
   std::unique_ptr<SoundSource> source_;

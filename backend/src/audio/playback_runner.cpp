@@ -7,12 +7,15 @@ namespace bonko {
 void runPlayback(Receiver<PlaybackCommand> queue, const OutputOpener& openOutput,
                  const SoundOpener& openSound,
                  const std::function<void(const std::string& line)>& printError) {
+  const auto outputMissing = [&printError](const std::string& error) {
+    printError("Failed to get output stream: " + error);
+  };
   OpenedOutput opened = openOutput();
   if (!opened.output) {
-    printError("Failed to get output stream: " + opened.error);
+    outputMissing(opened.error);
     return;
   }
-  PlaybackEngine engine(*opened.output, openSound);
+  PlaybackEngine engine(*opened.output, openSound, outputMissing);
   drainQueue(queue, engine);
 }
 

@@ -64,6 +64,7 @@ OpenedOutput PortAudioOutput::openDefault() {
 }
 
 std::size_t PortAudioOutput::write(std::span<const float> samples) {
+  restartIfStopped();
   const auto channels = static_cast<std::size_t>(format_.channels);
   const std::size_t frames = std::min(samples.size(), ring_.space()) / channels;
   return ring_.push(samples.first(frames * channels)) / channels;
@@ -71,7 +72,17 @@ std::size_t PortAudioOutput::write(std::span<const float> samples) {
 
 void PortAudioOutput::start() {
   auto guard = PortAudioSession::lock();
-  Pa_StartStream(stream_.get());
+  lost_ = Pa_StartStream(stream_.get()) != paNoError;
+  started_ = true;
+}
+
+void PortAudioOutput::restartIfStopped() {
+  // Once the last sample is written, a stream that stops has completed.
+  if (!started_ || lost_ || lastSampleWritten_.load(std::memory_order_acquire)) return;
+  auto guard = PortAudioSession::lock();
+  if (Pa_IsStreamActive(stream_.get()) == 1) return;
+  if (Pa_IsStreamStopped(stream_.get()) == 0) Pa_AbortStream(stream_.get());
+  lost_ = Pa_StartStream(stream_.get()) != paNoError;
 }
 
 void PortAudioOutput::finish() { lastSampleWritten_.store(true, std::memory_order_release); }
@@ -85,6 +96,8 @@ void PortAudioOutput::stop() {
   // The callback has stopped running: nothing reads the ring now.
   ring_.clear();
   lastSampleWritten_.store(false, std::memory_order_relaxed);
+  started_ = false;
+  lost_ = false;
 }
 
 int PortAudioOutput::onBuffer(const void* /*input*/, void* output, unsigned long frames,

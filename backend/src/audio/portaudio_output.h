@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "audio/audio_output.h"
 #include "audio/playback_runner.h"
@@ -26,10 +27,12 @@ class PortAudioOutput final : public AudioOutput {
   PortAudioOutput& operator=(const PortAudioOutput&) = delete;
 
   OutputFormat format() const override { return format_; }
+  std::string begin() override { return {}; }
   std::size_t write(std::span<const float> samples) override;
   void start() override;
   void finish() override;
   void stop() override;
+  bool lost() const override { return lost_; }
 
  private:
   struct StreamCloser {
@@ -40,11 +43,16 @@ class PortAudioOutput final : public AudioOutput {
   static int onBuffer(const void* input, void* output, unsigned long frames,
                       const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
                       void* self);
+  // A stream can stop by itself in the middle of a sound when the host library
+  // gives up after running dry; it is started again rather than left silent.
+  void restartIfStopped();
 
   std::unique_ptr<PortAudioSession> session_;
   OutputFormat format_;
   SampleRing ring_;
   std::atomic<bool> lastSampleWritten_{false};
+  bool started_ = false;
+  bool lost_ = false;
   // Declared last: closed before the ring it reads from and the session go.
   std::unique_ptr<PaStream, StreamCloser> stream_;
 };

@@ -185,6 +185,10 @@ int run(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context->defaultWindowIcon)));
   QuitOnSignals quitOnSignals;
+  // Tearing down the page and its profile takes a while; a nag that played on
+  // through it would outlast the user's Quit.
+  QObject::connect(&qapp, &QCoreApplication::aboutToQuit,
+                   [states] { states->audio.send(StopCommand{}); });
 
   Shell shell;
   shell.profile = makePersistentProfile(*shell.assets);

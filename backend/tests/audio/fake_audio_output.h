@@ -27,6 +27,8 @@ class FakeAudioOutput final : public AudioOutput {
   explicit FakeAudioOutput(std::size_t roomFrames = 50) : room_(roomFrames) {}
 
   OutputFormat format() const override { return {1000, 1}; }
+  // Fails with `missing` while that is set, like a sound server that is down.
+  std::string begin() override { return missing; }
   std::size_t write(std::span<const float> samples) override {
     const std::size_t taken = std::min(samples.size(), room_ - queued_);
     if (taken == 0) return 0;
@@ -40,6 +42,7 @@ class FakeAudioOutput final : public AudioOutput {
     queued_ = 0;
     events.push_back({"stop", {}});
   }
+  bool lost() const override { return gone; }
   void drain() { queued_ = 0; }
 
   // Every command word in order, writes included.
@@ -57,6 +60,8 @@ class FakeAudioOutput final : public AudioOutput {
   }
 
   std::vector<Event> events;
+  std::string missing;
+  bool gone = false;
 
  private:
   std::size_t room_;

@@ -39,26 +39,38 @@ export async function startPulseAudio(root, { homeDirs, busAddress }) {
     XDG_CONFIG_HOME: homeDirs.XDG_CONFIG_HOME,
     ...(busAddress ? { DBUS_SESSION_BUS_ADDRESS: busAddress } : {}),
   };
-  const daemon = startProcess(
-    'pulseaudio',
-    ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '--log-target=stderr', '-F', scriptPath],
-    { env, name: 'pulseaudio' },
-  );
+  const startDaemon = () =>
+    startProcess(
+      'pulseaudio',
+      ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '--log-target=stderr', '-F', scriptPath],
+      { env, name: 'pulseaudio' },
+    );
   const server = `unix:${socketPath}`;
   const pactl = (...args) => runCommand('pactl', args, { env: { ...env, PULSE_SERVER: server } });
-  await waitFor(
-    async () => {
-      if (daemon.exitInfo) throw new Error(`pulseaudio exited\n${daemon.output()}`);
-      return (await pactl('info')).code === 0;
-    },
-    { timeoutMs: 20_000, what: 'pulseaudio to answer pactl info' },
-  );
-  return {
+  const answering = (daemon) =>
+    waitFor(
+      async () => {
+        if (daemon.exitInfo) throw new Error(`pulseaudio exited\n${daemon.output()}`);
+        return (await pactl('info')).code === 0;
+      },
+      { timeoutMs: 20_000, what: 'pulseaudio to answer pactl info' },
+    );
+  const pulse = {
     server,
     socketPath,
     micFifo,
-    process: daemon,
+    process: startDaemon(),
     pactl,
-    stop: () => daemon.stop(),
+    stop: () => pulse.process.stop(),
+    // The server going away and coming back, as after a suspend: stopped by its
+    // pid, then started again on the same socket with the same sinks. Whoever
+    // was connected is cut off and must connect again.
+    async restart() {
+      await pulse.process.stop();
+      pulse.process = startDaemon();
+      await answering(pulse.process);
+    },
   };
+  await answering(pulse.process);
+  return pulse;
 }

@@ -1,0 +1,246 @@
+#include "audio/pulse_output.h"
+
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/operation.h>
+#include <pulse/timeval.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace bonko {
+namespace {
+
+constexpr int kMaxChannels = 2;
+// How long the server may take to answer a connection or a new stream before the
+// sound is given up: a hung server must not hold up the commands behind it.
+constexpr pa_usec_t kAnswerTimeout = 2 * PA_USEC_PER_SEC;
+
+// The server's buffer for a stream. It asks for more only once `minreq` has been
+// played, and sets the sink's own latency to about tlength - 2 * minreq: a long
+// refill step keeps a quarter of a second or more in the server between two
+// writes while the sink, and so a stop, stays quick.
+constexpr double kSinkLatencySeconds = 0.025;
+constexpr double kRefillStepSeconds = 0.2;
+// After running dry the server waits for this much before sounding again, so a
+// late thread gives a pause rather than a stutter.
+constexpr double kRestartSeconds = 0.05;
+
+class LoopLock {
+ public:
+  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+  LoopLock(const LoopLock&) = delete;
+  LoopLock& operator=(const LoopLock&) = delete;
+
+ private:
+  pa_threaded_mainloop* loop_;
+};
+
+void signalLoop(void* loop) {
+  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
+
+void onContextState(pa_context* /*context*/, void* loop) { signalLoop(loop); }
+void onStreamState(pa_stream* /*stream*/, void* loop) { signalLoop(loop); }
+
+// The server has played the sound out: the stream has nothing left to do.
+void onDrained(pa_stream* stream, int success, void* /*unused*/) {
+  if (success) pa_stream_disconnect(stream);
+}
+
+bool settled(pa_context_state_t state) {
+  return !PA_CONTEXT_IS_GOOD(state) || state == PA_CONTEXT_READY;
+}
+bool settled(pa_stream_state_t state) {
+  return !PA_STREAM_IS_GOOD(state) || state == PA_STREAM_READY;
+}
+
+uint32_t bytesFor(double seconds, const pa_sample_spec& spec) {
+  return static_cast<uint32_t>(
+      pa_usec_to_bytes(static_cast<pa_usec_t>(seconds * PA_USEC_PER_SEC), &spec));
+}
+
+}  // namespace
+
+void PulseOutput::LoopFree::operator()(pa_threaded_mainloop* loop) const {
+  pa_threaded_mainloop_stop(loop);
+  pa_threaded_mainloop_free(loop);
+}
+
+void PulseOutput::ContextFree::operator()(pa_context* context) const {
+  pa_context_disconnect(context);
+  pa_context_unref(context);
+}
+
+void PulseOutput::StreamFree::operator()(pa_stream* stream) const {
+  if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) pa_stream_disconnect(stream);
+  pa_stream_unref(stream);
+}
+
+PulseOutput::~PulseOutput() {
+  // The loop thread stops first; the stream and the context then go without it.
+  if (loop_) pa_threaded_mainloop_stop(loop_.get());
+}
+
+OpenedOutput PulseOutput::connect() {
+  auto output = std::unique_ptr<PulseOutput>(new PulseOutput());
+  output->loop_.reset(pa_threaded_mainloop_new());
+  if (!output->loop_) return {nullptr, "cannot create the sound server's event loop"};
+  pa_threaded_mainloop_set_name(output->loop_.get(), "bonko-pulse");
+  if (pa_threaded_mainloop_start(output->loop_.get()) < 0)
+    return {nullptr, "cannot start the sound server's event loop"};
+
+  LoopLock lock(output->loop_.get());
+  if (std::string error = output->connectLocked(); !error.empty()) return {nullptr, error};
+
+  // The server's own rate, so that it has no resampling of its own to do.
+  struct Answer {
+    pa_threaded_mainloop* loop;
+    pa_sample_spec spec{};
+    bool done = false;
+  } answer{output->loop_.get()};
+  pa_operation* query = pa_context_get_server_info(
+      output->context_.get(),
+      [](pa_context* /*context*/, const pa_server_info* info, void* data) {
+        auto& reply = *static_cast<Answer*>(data);
+        if (info) reply.spec = info->sample_spec;
+        reply.done = true;
+        signalLoop(reply.loop);
+      },
+      &answer);
+  const bool answered = query && output->waitLocked([&] { return answer.done; });
+  if (query) {
+    // A late answer must not land in `answer` once it is gone.
+    if (!answered) pa_operation_cancel(query);
+    pa_operation_unref(query);
+  }
+  if (!answered || !pa_sample_spec_valid(&answer.spec)) {
+    return {nullptr, "the sound server did not describe its output"};
+  }
+  output->format_ = {static_cast<int>(answer.spec.rate),
+                     std::min<int>(answer.spec.channels, kMaxChannels)};
+  return {std::move(output), {}};
+}
+
+template <typename Done>
+bool PulseOutput::waitLocked(Done done) {
+  struct Timer {
+    pa_threaded_mainloop* loop;
+    bool expired = false;
+  } timer{loop_.get()};
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_.get());
+  timeval at{};
+  pa_timeval_add(pa_gettimeofday(&at), kAnswerTimeout);
+  pa_time_event* event = api->time_new(
+      api, &at,
+      [](pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const timeval* /*now*/, void* data) {
+        auto& expiring = *static_cast<Timer*>(data);
+        expiring.expired = true;
+        signalLoop(expiring.loop);
+      },
+      &timer);
+  while (!done() && !timer.expired) pa_threaded_mainloop_wait(loop_.get());
+  api->time_free(event);
+  return done();
+}
+
+std::string PulseOutput::connectLocked() {
+  stream_.reset();
+  context_.reset(pa_context_new(pa_threaded_mainloop_get_api(loop_.get()), "Bonko"));
+  if (!context_) return "cannot create a sound server connection";
+  pa_context_set_state_callback(context_.get(), onContextState, loop_.get());
+  // Never start a server of our own: the user's may be restarting.
+  if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    std::string error = pa_strerror(pa_context_errno(context_.get()));
+    context_.reset();
+    return error;
+  }
+  waitLocked([&] { return settled(pa_context_get_state(context_.get())); });
+  if (pa_context_get_state(context_.get()) == PA_CONTEXT_READY) return {};
+  std::string error = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_.get()))
+                          ? "the sound server did not answer"
+                          : pa_strerror(pa_context_errno(context_.get()));
+  context_.reset();
+  return error;
+}
+
+std::string PulseOutput::begin() {
+  LoopLock lock(loop_.get());
+  stream_.reset();
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(format_.sampleRate),
+                            static_cast<uint8_t>(format_.channels)};
+  const uint32_t minreq = bytesFor(kRefillStepSeconds, spec);
+  const pa_buffer_attr buffer{.maxlength = static_cast<uint32_t>(-1),
+                              .tlength = 2 * minreq + bytesFor(kSinkLatencySeconds, spec),
+                              .prebuf = bytesFor(kRestartSeconds, spec),
+                              .minreq = minreq,
+                              .fragsize = static_cast<uint32_t>(-1)};
+  std::string error;
+  // A connection that looks ready may belong to a server that has just gone
+  // away; the second attempt then starts from a fresh one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!context_ || pa_context_get_state(context_.get()) != PA_CONTEXT_READY) {
+      error = connectLocked();
+      if (!error.empty()) return error;
+    }
+    stream_.reset(pa_stream_new(context_.get(), "Bonko", &spec, nullptr));
+    if (!stream_) return pa_strerror(pa_context_errno(context_.get()));
+    pa_stream_set_state_callback(stream_.get(), onStreamState, loop_.get());
+    // No device: the server's default sink as it is now.
+    if (pa_stream_connect_playback(stream_.get(), nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr,
+                                   nullptr) == 0) {
+      waitLocked([&] { return settled(pa_stream_get_state(stream_.get())); });
+      if (pa_stream_get_state(stream_.get()) == PA_STREAM_READY) return {};
+    }
+    error = pa_strerror(pa_context_errno(context_.get()));
+    stream_.reset();
+  }
+  return error;
+}
+
+std::size_t PulseOutput::write(std::span<const float> samples) {
+  LoopLock lock(loop_.get());
+  if (!stream_ || pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return 0;
+  const std::size_t writable = pa_stream_writable_size(stream_.get());
+  if (writable == static_cast<std::size_t>(-1)) return 0;
+  const auto channels = static_cast<std::size_t>(format_.channels);
+  const std::size_t frameBytes = channels * sizeof(float);
+  const std::size_t frames = std::min(samples.size() / channels, writable / frameBytes);
+  if (frames == 0) return 0;
+  if (pa_stream_write(stream_.get(), samples.data(), frames * frameBytes, nullptr, 0,
+                      PA_SEEK_RELATIVE) < 0) {
+    return 0;
+  }
+  return frames;
+}
+
+void PulseOutput::start() {
+  LoopLock lock(loop_.get());
+  if (!stream_ || pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return;
+  // A sound shorter than the restart amount would otherwise wait for more.
+  if (pa_operation* trigger = pa_stream_trigger(stream_.get(), nullptr, nullptr)) {
+    pa_operation_unref(trigger);
+  }
+}
+
+void PulseOutput::finish() {
+  LoopLock lock(loop_.get());
+  if (!stream_ || pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return;
+  if (pa_operation* drain = pa_stream_drain(stream_.get(), onDrained, nullptr)) {
+    pa_operation_unref(drain);
+  }
+}
+
+void PulseOutput::stop() {
+  LoopLock lock(loop_.get());
+  // Taking the stream off the sink silences it at once, whatever it still held.
+  stream_.reset();
+}
+
+bool PulseOutput::lost() const {
+  LoopLock lock(loop_.get());
+  return !stream_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_.get()));
+}
+
+}  // namespace bonko

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/fake_audio_output.h"
+#include "audio/playback_engine.h"
+
+namespace bonko {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Script = std::vector<std::string>;
+
+// An output that comes and goes under the engine: a sound server that is down
+// when a sound starts, or that goes away while one plays.
+class PlaybackEngineOutputTest : public ::testing::Test {
+ protected:
+  PlaybackEngineOutputTest() {
+    sounds.add("a.mp3", 1, 120);
+    sounds.add("b.mp3", 2, 70);
+  }
+
+  void playToEnd() {
+    while (engine.feeding()) {
+      output.drain();
+      engine.topUp();
+    }
+  }
+
+  FakeSounds sounds;
+  FakeAudioOutput output{50};
+  Lines missing;
+  PlaybackEngine engine{output, sounds.opener(),
+                        [this](const std::string& error) { missing.push_back(error); }};
+};
+
+TEST_F(PlaybackEngineOutputTest, ASoundWithNoOutputIsReportedAndTheNextOneTriesAgain) {
+  output.missing = "Connection refused";
+  engine.handle(PlayCommand{"a.mp3"});
+  EXPECT_EQ(missing, Lines{"Connection refused"});
+  EXPECT_FALSE(engine.feeding());
+  EXPECT_TRUE(output.events.empty());
+  engine.handle(StopCommand{});  // nothing started, nothing to stop
+  EXPECT_TRUE(output.events.empty());
+
+  output.missing.clear();
+  engine.handle(PlayCommand{"b.mp3"});
+  playToEnd();
+  EXPECT_EQ(output.script(), (Script{"write", "start", "write", "finish"}));
+  EXPECT_EQ(missing.size(), 1U);
+}
+
+TEST_F(PlaybackEngineOutputTest, AFileThatCannotBePlayedAsksNothingOfTheOutput) {
+  output.missing = "Connection refused";
+  engine.handle(PlayCommand{"not-audio.mp3"});
+  EXPECT_TRUE(missing.empty());
+  EXPECT_TRUE(output.events.empty());
+}
+
+TEST_F(PlaybackEngineOutputTest, AnOutputLostMidSoundEndsItWithoutWaitingForRoom) {
+  engine.handle(PlayCommand{"a.mp3"});
+  ASSERT_TRUE(engine.feeding());
+  output.gone = true;
+  output.drain();
+  engine.topUp();
+  EXPECT_FALSE(engine.feeding());  // no more top-ups, so no more wake-ups
+  EXPECT_EQ(output.script(), (Script{"write", "start"}));
+  EXPECT_TRUE(missing.empty());
+
+  // The next sound stops what is left of the lost one and plays on the output
+  // as it is now.
+  output.gone = false;
+  engine.handle(PlayCommand{"b.mp3"});
+  playToEnd();
+  EXPECT_EQ(output.script(),
+            (Script{"write", "start", "stop", "write", "start", "write", "finish"}));
+}
+
+}  // namespace
+}  // namespace bonko
