@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
 }
 
@@ -35,6 +36,30 @@ struct PacketFreer {
 };
 struct FrameFreer {
   void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// A channel layout owns a map when its order is custom, so it is copied and freed
+// through FFmpeg rather than by value.
+class ChannelLayout {
+ public:
+  ChannelLayout() = default;
+  ChannelLayout(const ChannelLayout&) = delete;
+  ChannelLayout& operator=(const ChannelLayout&) = delete;
+  ~ChannelLayout() { av_channel_layout_uninit(&layout_); }
+
+  // False when FFmpeg could not copy it (out of memory); the layout is then empty.
+  bool assign(const AVChannelLayout& from) {
+    av_channel_layout_uninit(&layout_);
+    return av_channel_layout_copy(&layout_, &from) == 0;
+  }
+  void assignDefault(int channels) {
+    av_channel_layout_uninit(&layout_);
+    av_channel_layout_default(&layout_, channels);
+  }
+  const AVChannelLayout& get() const { return layout_; }
+
+ private:
+  AVChannelLayout layout_{};
 };
 
 using File = std::unique_ptr<std::FILE, FileCloser>;

@@ -1,15 +1,15 @@
 #include "audio/ffmpeg_sound.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <utility>
 
 #include "audio/ffmpeg_handles.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
 
 namespace bonko {
 namespace {
@@ -17,173 +17,297 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kReadBufferBytes = 8192;
+// What opening may read: enough for tags with cover art ahead of the audio.
+constexpr std::int64_t kOpeningBytes = std::int64_t{16} << 20;
+// What the stream analysis may read once the format is known; an audio stream's
+// parameters are clear long before.
+constexpr std::int64_t kProbeBytes = std::int64_t{1} << 20;
+// Input that gives no sound before the file counts as over: junk after the audio,
+// or damage nothing can be decoded from. Without it, the MP3 and FLAC parsers
+// gather a long run of zeros whole, the FLAC one until it aborts the process.
+constexpr std::int64_t kSoundlessBytes = std::int64_t{1} << 20;
+constexpr int kSoundlessPackets = 500;
+// A step reads one packet or converts one frame, each a small fraction of a
+// millisecond; a read stops after this many, with what it made so far.
+constexpr int kStepsPerRead = 64;
+// The lowest rate in real use is 8 kHz and the highest sold in hardware 768 kHz.
+// Outside that a file is damaged or hostile: a 1 Hz header makes every input
+// sample tens of thousands of output samples.
+constexpr int kLowestRate = 1000;
+constexpr int kHighestRate = 768000;
+// The resampler's own limit.
+constexpr int kMostChannels = 64;
 
-int readFile(void* opaque, std::uint8_t* buffer, int size) {
+#ifdef _WIN32
+std::FILE* openForReading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
+std::int64_t sizeOf(std::FILE* file) {
+  struct _stat64 info {};
+  return _fstat64(_fileno(file), &info) == 0 ? info.st_size : -1;
+}
+int seekTo(std::FILE* file, std::int64_t offset, int whence) {
+  return _fseeki64(file, offset, whence);
+}
+std::int64_t positionOf(std::FILE* file) { return _ftelli64(file); }
+#else
+std::FILE* openForReading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
+std::int64_t sizeOf(std::FILE* file) {
+  struct stat info {};
+  return fstat(fileno(file), &info) == 0 ? info.st_size : -1;
+}
+int seekTo(std::FILE* file, std::int64_t offset, int whence) {
+  return fseeko(file, static_cast<off_t>(offset), whence);
+}
+std::int64_t positionOf(std::FILE* file) { return ftello(file); }
+#endif
+
+// The file as FFmpeg reads it. Reading stops at `limit`, which each decoded frame
+// moves on, so no stretch of soundless input reaches the demuxer whole.
+struct InputFile {
+  ffmpeg::File file;
+  std::int64_t size = 0;
+  std::int64_t consumed = 0;
+  std::int64_t limit = 0;
+};
+
+int readInput(void* opaque, std::uint8_t* buffer, int size) {
+  auto& input = *static_cast<InputFile*>(opaque);
+  const std::int64_t allowed = std::min<std::int64_t>(size, input.limit - input.consumed);
+  if (allowed <= 0) return AVERROR_EOF;
   const std::size_t got =
-      std::fread(buffer, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(opaque));
+      std::fread(buffer, 1, static_cast<std::size_t>(allowed), input.file.get());
+  input.consumed += static_cast<std::int64_t>(got);
   return got == 0 ? AVERROR_EOF : static_cast<int>(got);
 }
 
-std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
-  auto* file = static_cast<std::FILE*>(opaque);
-  if (whence & AVSEEK_SIZE) {
-    const off_t here = ftello(file);
-    if (fseeko(file, 0, SEEK_END) != 0) return -1;
-    const off_t size = ftello(file);
-    fseeko(file, here, SEEK_SET);
-    return size;
-  }
-  if (fseeko(file, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE) != 0) return -1;
-  return ftello(file);
+std::int64_t seekInput(void* opaque, std::int64_t offset, int whence) {
+  auto& input = *static_cast<InputFile*>(opaque);
+  // Some demuxers ask for the size once per chunk they look at; seeking to the end
+  // and back to answer would throw the read buffer away each time.
+  if (whence & AVSEEK_SIZE) return input.size;
+  if (seekTo(input.file.get(), offset, whence & ~AVSEEK_FORCE) != 0) return -1;
+  return positionOf(input.file.get());
 }
+
+bool plausibleRate(int rate) { return rate >= kLowestRate && rate <= kHighestRate; }
+
+bool plausible(const AVFrame& frame) {
+  return frame.nb_samples > 0 && frame.format >= 0 && plausibleRate(frame.sample_rate) &&
+         frame.ch_layout.nb_channels >= 1 && frame.ch_layout.nb_channels <= kMostChannels;
+}
+
+// Some decoders leave the order open; the resampler needs one.
+bool layoutOf(const AVFrame& frame, ffmpeg::ChannelLayout& layout) {
+  if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels == 0) {
+    layout.assignDefault(std::max(frame.ch_layout.nb_channels, 1));
+    return true;
+  }
+  return layout.assign(frame.ch_layout);
+}
+
+// The resampler reads one pointer per input channel even when it is given no
+// samples, which is how it is asked for what it still holds.
+const std::uint8_t kNothing = 0;
+const std::array<const std::uint8_t*, kMostChannels> kNoInput = [] {
+  std::array<const std::uint8_t*, kMostChannels> pointers{};
+  pointers.fill(&kNothing);
+  return pointers;
+}();
 
 class FfmpegSound final : public SoundSource {
  public:
-  FfmpegSound(OutputFormat format, ffmpeg::File file, ffmpeg::IoContext io,
-              ffmpeg::FormatContext container, ffmpeg::CodecContext codec, int streamIndex)
+  FfmpegSound(OutputFormat format, std::unique_ptr<InputFile> input, ffmpeg::IoContext io,
+              ffmpeg::FormatContext container, ffmpeg::CodecContext codec, int streamIndex,
+              ffmpeg::Packet packet, ffmpeg::Frame frame)
       : format_(format),
-        file_(std::move(file)),
+        input_(std::move(input)),
         io_(std::move(io)),
         container_(std::move(container)),
         codec_(std::move(codec)),
         streamIndex_(streamIndex),
-        packet_(av_packet_alloc()),
-        frame_(av_frame_alloc()) {}
+        packet_(std::move(packet)),
+        frame_(std::move(frame)) {}
 
-  std::size_t read(std::span<float> samples) override {
+  // Converted samples go straight into `samples`, never more than fit: what a
+  // frame makes beyond that waits in the resampler, as input, for the next read.
+  SoundRead read(std::span<float> samples) override {
     const auto channels = static_cast<std::size_t>(format_.channels);
-    std::size_t filled = 0;
-    while (filled < samples.size()) {
-      if (pendingBegin_ == pending_.size()) {
-        if (!decodeMore()) break;
-        continue;
+    const int wanted = static_cast<int>(
+        std::min<std::size_t>(samples.size() / channels, std::numeric_limits<int>::max()));
+    int filled = 0;
+    for (int step = 0; step < kStepsPerRead && filled < wanted && !finished_; ++step) {
+      auto* out = reinterpret_cast<std::uint8_t*>(samples.data() +
+                                                  static_cast<std::size_t>(filled) * channels);
+      const int made = convert(out, wanted - filled);
+      if (made > 0) {
+        filled += made;
+      } else if (!finished_) {
+        decodeStep();
       }
-      const std::size_t count = std::min(samples.size() - filled, pending_.size() - pendingBegin_);
-      std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pendingBegin_), count,
-                  samples.begin() + static_cast<std::ptrdiff_t>(filled));
-      pendingBegin_ += count;
-      filled += count;
     }
-    return filled / channels;
+    return {static_cast<std::size_t>(filled), finished_};
   }
-
-  bool valid() const { return packet_ && frame_; }
 
  private:
-  // Fills `pending_` with the next converted samples; false at the end of the
-  // sound (or at the first error that decoding cannot get past).
-  bool decodeMore() {
-    pending_.clear();
-    pendingBegin_ = 0;
-    while (!ended_) {
-      const int received = avcodec_receive_frame(codec_.get(), frame_.get());
-      if (received == 0) {
-        const bool converted = convert(frame_.get());
-        av_frame_unref(frame_.get());
-        if (!converted) break;
-        if (!pending_.empty()) return true;
+  // Output from what the resampler holds, then from the frame waiting for it. 0
+  // when another frame is needed, or at the end of the input once the sound is over.
+  int convert(std::uint8_t* out, int room) {
+    for (;;) {
+      if (resampler_) {
+        // Retiring, the resampler is told its input is over and gives up its tail.
+        const int made = retiring_
+                             ? swr_convert(resampler_.get(), &out, room, nullptr, 0)
+                             : swr_convert(resampler_.get(), &out, room,
+                                           const_cast<const std::uint8_t**>(kNoInput.data()), 0);
+        if (made > 0) return made;
+        if (retiring_ || made < 0) {
+          resampler_.reset();
+          retiring_ = false;
+        }
+      }
+      if (framePending_) {
+        // A stream may change its channels or rate midway (a chained Ogg, MP3s put
+        // end to end); a resampler built for other input would read past the frame.
+        if (resampler_ && !resamplerTakes(*frame_)) {
+          retiring_ = true;
+          continue;
+        }
+        if (!resampler_ && !makeResampler(*frame_)) {
+          dropFrame();
+          return 0;
+        }
+        const int made = swr_convert(resampler_.get(), &out, room,
+                                     const_cast<const std::uint8_t**>(frame_->extended_data),
+                                     frame_->nb_samples);
+        dropFrame();
+        if (made > 0) return made;
+        if (made < 0) resampler_.reset();
         continue;
       }
-      if (received != AVERROR(EAGAIN)) break;  // drained, or the decoder gave up
-      feedPacket();
+      if (inputOver_) {
+        if (resampler_) {
+          retiring_ = true;
+          continue;
+        }
+        finished_ = true;
+      }
+      return 0;
     }
-    ended_ = true;
-    return flushResampler();
   }
 
-  // Gives the decoder its next packet of our stream, or tells it the input is over.
+  // One bounded piece of decoding: the decoder's next frame, or one packet for it.
+  void decodeStep() {
+    const int received = avcodec_receive_frame(codec_.get(), frame_.get());
+    if (received == 0) {
+      takeFrame();
+      return;
+    }
+    if (received == AVERROR_EOF || draining_) {
+      inputOver_ = true;
+      return;
+    }
+    // The decoder wants input, or it refused a damaged packet: either way it gets
+    // the next one, which counts against the soundless stretch.
+    feedPacket();
+  }
+
+  void takeFrame() {
+    if (!plausible(*frame_)) {
+      av_frame_unref(frame_.get());
+      return;
+    }
+    framePending_ = true;
+    input_->limit = input_->consumed + kSoundlessBytes;
+    soundlessPackets_ = 0;
+  }
+
   void feedPacket() {
-    while (av_read_frame(container_.get(), packet_.get()) == 0) {
-      const bool ours = packet_->stream_index == streamIndex_;
-      // A damaged packet is skipped; the decoder picks up again at the next one.
-      if (ours) (void)avcodec_send_packet(codec_.get(), packet_.get());
-      av_packet_unref(packet_.get());
-      if (ours) return;
+    if (++soundlessPackets_ > kSoundlessPackets ||
+        av_read_frame(container_.get(), packet_.get()) < 0) {
+      draining_ = true;
+      avcodec_send_packet(codec_.get(), nullptr);
+      return;
     }
-    avcodec_send_packet(codec_.get(), nullptr);
-  }
-
-  bool convert(const AVFrame* frame) {
-    if (!resampler_ && !makeResampler(frame)) return false;
-    const int room = swr_get_out_samples(resampler_.get(), frame->nb_samples);
-    if (room < 0) return false;
-    return appendConverted(const_cast<const std::uint8_t**>(frame->extended_data),
-                           frame->nb_samples, room);
-  }
-
-  bool flushResampler() {
-    if (!resampler_) return false;
-    const int room = swr_get_out_samples(resampler_.get(), 0);
-    if (room <= 0) return false;
-    appendConverted(nullptr, 0, room);
-    resampler_.reset();
-    return !pending_.empty();
-  }
-
-  bool appendConverted(const std::uint8_t** input, int inputFrames, int room) {
-    const auto channels = static_cast<std::size_t>(format_.channels);
-    pending_.resize(static_cast<std::size_t>(room) * channels);
-    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data());
-    const int made = swr_convert(resampler_.get(), &out, room, input, inputFrames);
-    if (made < 0) {
-      pending_.clear();
-      return false;
+    // A damaged packet is skipped; the decoder picks up again at the next one.
+    if (packet_->stream_index == streamIndex_) {
+      (void)avcodec_send_packet(codec_.get(), packet_.get());
     }
-    pending_.resize(static_cast<std::size_t>(made) * channels);
-    return true;
+    av_packet_unref(packet_.get());
   }
 
-  // Built from the first frame: some decoders know their layout and rate only then.
-  bool makeResampler(const AVFrame* frame) {
-    AVChannelLayout inLayout{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0) {
-      av_channel_layout_default(&inLayout, std::max(frame->ch_layout.nb_channels, 1));
-    } else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
-      return false;
-    }
-    AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, format_.channels);
+  void dropFrame() {
+    av_frame_unref(frame_.get());
+    framePending_ = false;
+  }
+
+  bool resamplerTakes(const AVFrame& frame) const {
+    ffmpeg::ChannelLayout layout;
+    return frame.format == resamplerFormat_ && frame.sample_rate == resamplerRate_ &&
+           layoutOf(frame, layout) &&
+           av_channel_layout_compare(&layout.get(), &resamplerLayout_.get()) == 0;
+  }
+
+  bool makeResampler(const AVFrame& frame) {
+    ffmpeg::ChannelLayout inLayout;
+    ffmpeg::ChannelLayout outLayout;
+    outLayout.assignDefault(format_.channels);
+    if (!layoutOf(frame, inLayout) || !resamplerLayout_.assign(inLayout.get())) return false;
     SwrContext* raw = nullptr;
-    const int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_FLT, format_.sampleRate,
-                                         &inLayout, static_cast<AVSampleFormat>(frame->format),
-                                         frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    av_channel_layout_uninit(&outLayout);
+    // Older FFmpeg takes the layouts as non-const; it only reads them.
+    const int made = swr_alloc_set_opts2(
+        &raw, const_cast<AVChannelLayout*>(&outLayout.get()), AV_SAMPLE_FMT_FLT, format_.sampleRate,
+        const_cast<AVChannelLayout*>(&inLayout.get()), static_cast<AVSampleFormat>(frame.format),
+        frame.sample_rate, 0, nullptr);
     ffmpeg::Resampler resampler(raw);
     if (made < 0 || swr_init(resampler.get()) < 0) return false;
     resampler_ = std::move(resampler);
+    resamplerFormat_ = frame.format;
+    resamplerRate_ = frame.sample_rate;
     return true;
   }
 
   OutputFormat format_;
   // Declared in the order they depend on each other, so they go in reverse.
-  ffmpeg::File file_;
+  std::unique_ptr<InputFile> input_;
   ffmpeg::IoContext io_;
   ffmpeg::FormatContext container_;
   ffmpeg::CodecContext codec_;
   int streamIndex_;
-  ffmpeg::Resampler resampler_;
   ffmpeg::Packet packet_;
   ffmpeg::Frame frame_;
-  std::vector<float> pending_;
-  std::size_t pendingBegin_ = 0;
-  bool ended_ = false;
+  bool framePending_ = false;
+  int soundlessPackets_ = 0;
+  bool draining_ = false;
+  bool inputOver_ = false;
+  bool finished_ = false;
+
+  ffmpeg::Resampler resampler_;
+  int resamplerFormat_ = -1;
+  int resamplerRate_ = 0;
+  ffmpeg::ChannelLayout resamplerLayout_;
+  bool retiring_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat format) {
+  if (format.channels < 1 || format.channels > kMostChannels || format.sampleRate <= 0) {
+    return nullptr;
+  }
   // Only regular files: a directory has nothing to read, and a fifo or a device
   // could block the thread or never end.
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return nullptr;
-  ffmpeg::File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return nullptr;
+  auto input = std::make_unique<InputFile>();
+  input->file.reset(openForReading(path));
+  if (!input->file) return nullptr;
+  input->size = sizeOf(input->file.get());
+  if (input->size < 0) return nullptr;
+  input->limit = kOpeningBytes;
 
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
   if (!buffer) return nullptr;
   ffmpeg::IoContext io(
-      avio_alloc_context(buffer, kReadBufferBytes, 0, file.get(), readFile, nullptr, seekFile));
+      avio_alloc_context(buffer, kReadBufferBytes, 0, input.get(), readInput, nullptr, seekInput));
   if (!io) {
     av_free(buffer);
     return nullptr;
@@ -195,24 +319,36 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   if (!rawContainer) return nullptr;
   rawContainer->pb = io.get();
   rawContainer->flags |= AVFMT_FLAG_CUSTOM_IO;
+  rawContainer->probesize = kProbeBytes;
   if (avformat_open_input(&rawContainer, "", nullptr, nullptr) < 0) return nullptr;  // freed
   ffmpeg::FormatContext container(rawContainer);
+  // The analysis stops at its probe size between packets; the limit catches a
+  // parser that would gather one packet from a long run of junk.
+  input->limit = input->consumed + 2 * kProbeBytes;
   if (avformat_find_stream_info(container.get(), nullptr) < 0) return nullptr;
 
   const AVCodec* decoder = nullptr;
   const int stream = av_find_best_stream(container.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (stream < 0 || !decoder) return nullptr;
+  const AVCodecParameters& parameters = *container->streams[stream]->codecpar;
+  if (parameters.sample_rate != 0 && !plausibleRate(parameters.sample_rate)) return nullptr;
+  // Packets of other streams (cover art, video) would only count as soundless input.
+  for (unsigned i = 0; i < container->nb_streams; ++i) {
+    if (static_cast<int>(i) != stream) container->streams[i]->discard = AVDISCARD_ALL;
+  }
   ffmpeg::CodecContext codec(avcodec_alloc_context3(decoder));
-  if (!codec ||
-      avcodec_parameters_to_context(codec.get(), container->streams[stream]->codecpar) < 0 ||
+  if (!codec || avcodec_parameters_to_context(codec.get(), &parameters) < 0 ||
       avcodec_open2(codec.get(), decoder, nullptr) < 0) {
     return nullptr;
   }
+  ffmpeg::Packet packet(av_packet_alloc());
+  ffmpeg::Frame frame(av_frame_alloc());
+  if (!packet || !frame) return nullptr;
 
-  auto sound = std::make_unique<FfmpegSound>(format, std::move(file), std::move(io),
-                                             std::move(container), std::move(codec), stream);
-  if (!sound->valid()) return nullptr;
-  return sound;
+  input->limit = input->consumed + kSoundlessBytes;
+  return std::make_unique<FfmpegSound>(format, std::move(input), std::move(io),
+                                       std::move(container), std::move(codec), stream,
+                                       std::move(packet), std::move(frame));
 }
 
 }  // namespace bonko

@@ -48,18 +48,25 @@ void PlaybackEngine::topUp() {
       return;
     }
     if (decodedBegin_ == decodedEnd_) {
-      const std::size_t frames = source_->read(decoded_);
-      if (frames == 0) {
+      const SoundRead got = source_->read(decoded_);
+      if (got.frames == 0 && got.finished) {
         source_.reset();
         output_.finish();
         return;
       }
       decodedBegin_ = 0;
-      decodedEnd_ = frames * channels;
+      decodedEnd_ = got.frames * channels;
+      // A short read stopped at the decoder's share of work (a stretch of the file
+      // that gives no sound, say): the queue gets a look before the next one.
+      decoderBehind_ = !got.finished && decodedEnd_ < decoded_.size();
     }
     const std::span pending(decoded_.data() + decodedBegin_, decodedEnd_ - decodedBegin_);
     decodedBegin_ += output_.write(pending) * channels;
-    if (decodedBegin_ != decodedEnd_) return;  // the output is full for now
+    if (decodedBegin_ != decodedEnd_) {  // the output is full for now
+      decoderBehind_ = false;
+      return;
+    }
+    if (decoderBehind_) return;
   }
 }
 
@@ -68,13 +75,15 @@ void PlaybackEngine::stopCurrent() {
   hasCurrent_ = false;
   source_.reset();
   decodedBegin_ = decodedEnd_ = 0;
+  decoderBehind_ = false;
 }
 
 void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine) {
   for (;;) {
     std::optional<PlaybackCommand> command;
     if (engine.feeding()) {
-      command = queue.receiveFor(kTopUpInterval);
+      command =
+          queue.receiveFor(engine.decoderBehind() ? std::chrono::milliseconds{0} : kTopUpInterval);
     } else {
       command = queue.receive();
     }

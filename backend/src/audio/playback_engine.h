@@ -33,6 +33,9 @@ class PlaybackEngine {
 
   // True while the current sound still has samples to hand over.
   bool feeding() const { return source_ != nullptr; }
+  // True when the last top-up stopped at the decoder's share of work rather than
+  // at a full output: the next one is due at once, not when the output has room.
+  bool decoderBehind() const { return source_ != nullptr && decoderBehind_; }
 
  private:
   void stopCurrent();
@@ -46,6 +49,7 @@ class PlaybackEngine {
   std::vector<float> decoded_;
   std::size_t decodedBegin_ = 0;
   std::size_t decodedEnd_ = 0;
+  bool decoderBehind_ = false;
 };
 
 // Carries out the queue's commands for the rest of the process: `AudioState`

@@ -10,13 +10,22 @@
 
 namespace bonko {
 
+// What one read of a sound gave.
+struct SoundRead {
+  std::size_t frames = 0;
+  // Nothing more will come. While it is false, a read that gave fewer frames than
+  // were asked for (none, even) only ran out of its share of work.
+  bool finished = false;
+};
+
 // A sound decoded a little at a time, already in the output's format.
 class SoundSource {
  public:
   virtual ~SoundSource() = default;
   // Fills `samples` (interleaved, a whole number of frames) from where the last
-  // read stopped; returns the frames written, 0 once the sound is over.
-  virtual std::size_t read(std::span<float> samples) = 0;
+  // read stopped, doing a bounded amount of work whatever the file holds, so the
+  // caller can look at its queue between two reads.
+  virtual SoundRead read(std::span<float> samples) = 0;
 };
 
 // Opens a file as a sound in `format`; null when it cannot be played.

@@ -68,11 +68,14 @@ class FakeAudioOutput final : public AudioOutput {
   std::size_t queued_ = 0;
 };
 
-// Sound "files" by name: `tag` * 1000 + frame index, for `frames` frames. Any
-// other name cannot be played.
+// Sound "files" by name: `tag` * 1000 + frame index, for `frames` frames, after
+// `stalls` reads that give nothing yet (a decoder working through a stretch of the
+// file without sound). Any other name cannot be played.
 class FakeSounds {
  public:
-  void add(const std::string& name, int tag, std::size_t frames) { sounds_[name] = {tag, frames}; }
+  void add(const std::string& name, int tag, std::size_t frames, int stalls = 0) {
+    sounds_[name] = {tag, frames, stalls};
+  }
 
   SoundOpener opener() const {
     return [this](const std::filesystem::path& file, OutputFormat) -> std::unique_ptr<SoundSource> {
@@ -88,16 +91,21 @@ class FakeSounds {
   struct Spec {
     int tag;
     std::size_t frames;
+    int stalls;
   };
   class Source final : public SoundSource {
    public:
     explicit Source(Spec spec) : spec_(spec) {}
-    std::size_t read(std::span<float> samples) override {
+    SoundRead read(std::span<float> samples) override {
+      if (spec_.stalls > 0) {
+        --spec_.stalls;
+        return {0, false};
+      }
       std::size_t count = 0;
       while (count < samples.size() && next_ < spec_.frames) {
         samples[count++] = sample(spec_.tag, next_++);
       }
-      return count;
+      return {count, next_ == spec_.frames};
     }
 
    private:

@@ -2,113 +2,191 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "audio/library_messages.h"
+#include "audio/sound_files.h"
 
 namespace bonko {
 namespace {
 
 namespace fs = std::filesystem;
+using test::decodeWhole;
+using test::kBuiltInSounds;
+using test::toneWav;
 
-const fs::path kBuiltInSounds =
-    fs::path(__FILE__).parent_path() / ".." / ".." / ".." / "public" / "music";
 constexpr OutputFormat kDevice{48000, 2};
+constexpr std::size_t kReadFrames = 4800;  // what decodeWhole asks for at kDevice
 
-class FfmpegSoundTest : public ::testing::Test {
+class FfmpegSoundTest : public test::SoundFilesTest {
  protected:
-  FfmpegSoundTest() {
-    silenceAudioLibraryMessages();
-    dir =
-        fs::temp_directory_path() / ("bonko-ffmpeg-test-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-  }
-  ~FfmpegSoundTest() override { fs::remove_all(dir); }
+  FfmpegSoundTest() { silenceAudioLibraryMessages(); }
 
-  fs::path writeFile(const std::string& name, const std::string& bytes) {
+  // A file made by the ffmpeg command line, or a skip when it cannot be made.
+  fs::path made(const std::string& name, const std::string& arguments) {
     const fs::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    if (!test::ffmpegMake(arguments, path)) return {};
     return path;
   }
-
-  fs::path dir;
 };
 
-// A mono 16-bit WAV of `frames` frames of a 440 Hz tone at 8 kHz.
-std::string toneWav(std::uint32_t frames) {
-  auto le = [](std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    return out;
-  };
-  std::string data;
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const auto sample = static_cast<std::int16_t>(10000 * std::sin(2 * M_PI * 440 * i / 8000.0));
-    data += le(static_cast<std::uint16_t>(sample), 2);
-  }
-  return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) +
-         le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" +
-         le(static_cast<std::uint32_t>(data.size()), 4) + data;
-}
-
-// Reads the whole sound; returns its frames and its loudest sample.
-std::pair<std::size_t, float> readAll(SoundSource& sound) {
-  std::vector<float> buffer(4800 * 2);
-  std::size_t total = 0;
-  float peak = 0;
-  while (const std::size_t frames = sound.read(buffer)) {
-    total += frames;
-    for (std::size_t i = 0; i < frames * 2; ++i) peak = std::max(peak, std::abs(buffer[i]));
-  }
-  return {total, peak};
-}
+#define REQUIRE_FFMPEG_CLI()                                                              \
+  if (!test::haveFfmpegCli())                                                             \
+  GTEST_SKIP() << "the ffmpeg command line is not installed; it makes this test's files " \
+                  "(the test packages install it)"
 
 TEST_F(FfmpegSoundTest, ABuiltInMp3DecodesToTheDeviceRate) {
-  auto sound = openFfmpegSound(kBuiltInSounds / "bonkooo.mp3", kDevice);
-  ASSERT_NE(sound, nullptr);
-  const auto [frames, peak] = readAll(*sound);
-  EXPECT_GT(frames, 48000U);  // about 1.7 s
-  EXPECT_LT(frames, 48000U * 3);
-  EXPECT_GT(peak, 0.3F);
+  const auto sound = decodeWhole(kBuiltInSounds / "bonkooo.mp3", kDevice);
+  ASSERT_TRUE(sound.opened);
+  EXPECT_TRUE(sound.finished);
+  EXPECT_GT(sound.frames, 48000U);  // about 1.7 s
+  EXPECT_LT(sound.frames, 48000U * 3);
+  EXPECT_GT(sound.tailPeaks[0], 0.3F);
 }
 
 TEST_F(FfmpegSoundTest, TheContentDecidesNotTheName) {
-  // A WAV under an .mp3 name plays, resampled from 8 kHz: one second stays one second.
-  auto sound = openFfmpegSound(writeFile("tone.mp3", toneWav(8000)), kDevice);
-  ASSERT_NE(sound, nullptr);
-  const auto [frames, peak] = readAll(*sound);
-  EXPECT_NEAR(static_cast<double>(frames), 48000.0, 100.0);
-  EXPECT_GT(peak, 0.2F);
+  // A WAV under an .mp3 name plays, resampled from 8 kHz: one second stays one
+  // second. The name is UTF-8, as imported files' names often are.
+  const auto sound = decodeWhole(writeFile("r\xc3\xb6st \xe2\x99\xaa.mp3", toneWav(8000)), kDevice);
+  ASSERT_TRUE(sound.opened);
+  EXPECT_EQ(sound.frames, 48000U);
+  EXPECT_GT(sound.tailPeaks[1], 0.2F);
 }
 
 TEST_F(FfmpegSoundTest, ATruncatedFilePlaysWhatItHas) {
   const std::string whole = toneWav(8000);
-  auto sound = openFfmpegSound(writeFile("cut.wav", whole.substr(0, whole.size() / 2)), kDevice);
-  ASSERT_NE(sound, nullptr);
-  EXPECT_NEAR(static_cast<double>(readAll(*sound).first), 24000.0, 100.0);
+  const auto sound = decodeWhole(writeFile("cut.wav", whole.substr(0, whole.size() / 2)), kDevice);
+  ASSERT_TRUE(sound.opened);
+  EXPECT_NEAR(static_cast<double>(sound.frames), 24000.0, 100.0);
 }
 
 TEST_F(FfmpegSoundTest, WhatIsNotAudioCannotBeOpened) {
-  std::ifstream mp3(kBuiltInSounds / "fart.mp3", std::ios::binary);
-  const std::string head(std::istreambuf_iterator<char>(mp3), {});
+  const std::string head = test::readBytes(kBuiltInSounds / "fart.mp3").substr(0, 40);
   const std::vector<fs::path> unplayable{
       writeFile("text.mp3", "this is not a sound, just some words in a file\n"),
       writeFile("empty.mp3", ""),
       writeFile("zeros.mp3", std::string(20000, '\0')),
-      writeFile("header-only.mp3", head.substr(0, 40)),
+      writeFile("header-only.mp3", head),
       dir,  // a directory
       dir / "missing.mp3",
   };
   for (const auto& path : unplayable) {
-    auto sound = openFfmpegSound(path, kDevice);
+    const auto sound = decodeWhole(path, kDevice);
     // Either refused, or a sound with nothing in it.
-    if (sound) EXPECT_EQ(readAll(*sound).first, 0U) << path;
+    if (sound.opened) EXPECT_EQ(sound.frames, 0U) << path;
   }
+}
+
+// Rates outside 1 kHz..768 kHz are refused: a file declaring 1 Hz would make each
+// sample tens of thousands at the device's rate.
+TEST_F(FfmpegSoundTest, ImplausibleSampleRatesAreRefused) {
+  struct Case {
+    std::uint32_t rate;
+    bool plays;
+  };
+  for (const Case& c : {Case{1, false}, Case{999, false}, Case{1000, true}, Case{768000, true},
+                        Case{768001, false}}) {
+    // A tenth of a second at rates that play; 2000 frames at those that do not.
+    const std::uint32_t frames = c.plays ? c.rate / 10 : 2000;
+    const auto sound = decodeWhole(writeFile("rate.wav", toneWav(frames, c.rate)), kDevice);
+    EXPECT_EQ(sound.opened, c.plays) << c.rate << " Hz";
+    if (c.plays) EXPECT_EQ(sound.frames, 4800U) << c.rate << " Hz";
+  }
+}
+
+TEST_F(FfmpegSoundTest, OneReadConvertsNoMoreThanItWasAskedFor) {
+  // 1 kHz packets of 32767 samples, each 6.3 million frames at 192 kHz: a read
+  // takes its tenth of a second of them and leaves the rest for the next.
+  constexpr OutputFormat kFastDevice{192000, 2};
+  const auto path = writeFile("big-blocks.wav", toneWav(65534, 1000, 1, 65534));
+  const auto sound = decodeWhole(path, kFastDevice);
+  ASSERT_TRUE(sound.opened);
+  EXPECT_EQ(sound.frames, 65534U * 192);
+  EXPECT_LT(sound.heapGrowth, std::size_t{16} << 20);
+}
+
+// Each read gets its tenth of a second, and the channels of the device, whatever
+// the channel count or rate of the part of the file it comes from.
+TEST_F(FfmpegSoundTest, ChannelsAndRateThatChangeMidwayAreFollowed) {
+  REQUIRE_FFMPEG_CLI();
+  // The stereo parts have a silent left channel and a tone on the right: played
+  // through a resampler built for mono, the right channel would be lost.
+  const std::string stereo =
+      "-f lavfi -i 'aevalsrc=0|0.5*sin(2*PI*440*t):s=44100:d=0.5' -ac 2 -c:a libmp3lame -b:a 64k";
+  const std::string mono =
+      "-f lavfi -i 'aevalsrc=0.8*sin(2*PI*660*t):s=44100:d=0.5' -ac 1 -c:a libmp3lame -b:a 32k";
+  const std::string stereoOgg =
+      "-f lavfi -i 'aevalsrc=0|0.5*sin(2*PI*440*t):s=44100:d=0.5' -ac 2 -c:a libvorbis";
+  const std::string monoOgg =
+      "-f lavfi -i 'aevalsrc=0.8*sin(2*PI*660*t):s=22050:d=0.5' -ac 1 -c:a libvorbis";
+  const fs::path parts[] = {made("stereo.mp3", stereo), made("mono.mp3", mono),
+                            made("stereo.ogg", stereoOgg), made("mono.ogg", monoOgg)};
+  for (const auto& part : parts) ASSERT_FALSE(part.empty()) << "ffmpeg could not make a part";
+
+  struct Case {
+    const char* name;
+    fs::path first;
+    fs::path second;
+    bool endsInStereo;
+  };
+  for (const Case& c : {Case{"stereo-then-mono.mp3", parts[0], parts[1], false},
+                        Case{"mono-then-stereo.mp3", parts[1], parts[0], true},
+                        Case{"stereo-then-mono.ogg", parts[2], parts[3], false},
+                        Case{"mono-then-stereo.ogg", parts[3], parts[2], true}}) {
+    const fs::path joined = writeFile(c.name, test::readBytes(c.first) + test::readBytes(c.second));
+    // The last 0.3 s come from the second part alone.
+    const auto sound = decodeWhole(joined, kDevice, 48000 * 7 / 10);
+    ASSERT_TRUE(sound.opened) << c.name;
+    EXPECT_TRUE(sound.finished) << c.name;
+    EXPECT_GT(sound.frames, 48000U * 95 / 100) << c.name;  // both halves
+    EXPECT_LT(sound.frames, 48000U * 12 / 10) << c.name;
+    EXPECT_GT(sound.tailPeaks[1], 0.3F) << c.name;
+    if (c.endsInStereo) {
+      EXPECT_LT(sound.tailPeaks[0], 0.1F) << c.name;
+    } else {
+      EXPECT_GT(sound.tailPeaks[0], 0.3F) << c.name;  // mono reaches both
+    }
+  }
+}
+
+// Junk after the audio (zeros from a failed download, a disk image's slack) ends
+// the sound within a bounded amount of reading: here 1 GiB of zeros, sparse on disk.
+TEST_F(FfmpegSoundTest, ALongJunkTailEndsTheSoundSoon) {
+  struct Case {
+    fs::path audio;
+    std::size_t frames;  // at the device's rate; 0 for "about half a second"
+  };
+  std::vector<Case> cases{{writeFile("tone.wav", toneWav(4000)), 24000},
+                          {kBuiltInSounds / "fart.mp3", 0}};
+  if (test::haveFfmpegCli()) {
+    cases.push_back({made("tone.flac", "-f lavfi -i sine=f=440:r=8000:d=0.5 -c:a flac"), 24000});
+  }
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.audio.empty());
+    const auto clean = decodeWhole(c.audio, kDevice);
+    const fs::path junked = dir / ("junked-" + c.audio.filename().string());
+    test::writeBytes(junked, test::readBytes(c.audio));
+    fs::resize_file(junked, fs::file_size(junked) + (std::uintmax_t{1} << 30));
+
+    const auto sound = decodeWhole(junked, kDevice, 0, 1000);
+    ASSERT_TRUE(sound.opened) << junked;
+    EXPECT_TRUE(sound.finished) << junked;
+    if (c.frames != 0) EXPECT_EQ(clean.frames, c.frames) << junked;
+    EXPECT_NEAR(static_cast<double>(sound.frames), static_cast<double>(clean.frames), 1200.0)
+        << junked;
+    EXPECT_LE(sound.reads, clean.reads + 20) << junked;
+    EXPECT_LT(sound.heapGrowth, std::size_t{64} << 20) << junked;
+  }
+}
+
+TEST_F(FfmpegSoundTest, ShortJunkInTheMiddleDoesNotEndTheSound) {
+  const std::string mp3 = test::readBytes(kBuiltInSounds / "fart.mp3");
+  const auto once = decodeWhole(kBuiltInSounds / "fart.mp3", kDevice);
+  const auto sound =
+      decodeWhole(writeFile("gap.mp3", mp3 + std::string(256 << 10, '\0') + mp3), kDevice);
+  ASSERT_TRUE(sound.opened);
+  EXPECT_GT(sound.frames, once.frames * 2 - kReadFrames);
 }
 
 }  // namespace

@@ -114,6 +114,23 @@ TEST_F(PlaybackEngineTest, AFileThatCannotBePlayedLeavesSilenceAndTheNextPlayWor
   EXPECT_EQ(output.script().back(), "finish");
 }
 
+TEST_F(PlaybackEngineTest, ReadsThatGiveNothingYetNeitherEndTheSoundNorHoldUpAStop) {
+  sounds.add("junk-first.wav", 4, 60, 3);
+  engine.handle(PlayCommand{"junk-first.wav"});
+  EXPECT_TRUE(engine.feeding());
+  EXPECT_TRUE(engine.decoderBehind());  // asked again at once, not when the output has room
+  engine.handle(StopCommand{});
+  EXPECT_FALSE(engine.feeding());
+  EXPECT_EQ(output.script(), (Script{"start", "stop"}));
+
+  engine.handle(PlayCommand{"junk-first.wav"});
+  for (int i = 0; i < 3 && engine.decoderBehind(); ++i) engine.topUp();
+  EXPECT_FALSE(engine.decoderBehind());
+  playToEnd();
+  EXPECT_EQ(output.written(), samplesOf(4, 0, 60));
+  EXPECT_EQ(output.script().back(), "finish");
+}
+
 TEST(PlaybackRunner, AnOutputThatCannotBeOpenedIsReportedOnceAndClosesTheQueue) {
   auto [sender, receiver] = makeChannel<PlaybackCommand>();
   AudioState audio(sender);
