@@ -1,7 +1,7 @@
 // Slap detection on the real program, with PulseAudio's fifo source as the
 // default microphone: a clap fed into it reaches the page as `slap` when detection
-// is switched on, nothing does when it is off, and unloading the microphone is
-// reported on standard error while the program runs on.
+// is switched on, nothing does when it is off, and unloading the microphone while
+// detection listens is reported on standard error while the program runs on.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
@@ -35,10 +35,6 @@ before(async () => {
   // Past the splash the page has pushed its own settings: every change below is
   // the tests'.
   await waitFor(() => isMainWindowViewable(session.display), { what: 'the window after the splash' });
-  // The program records from the fifo source once its stream runs.
-  await waitFor(async () => (await session.pulse.pactl('list', 'short', 'source-outputs')).stdout.trim() !== '', {
-    what: 'the program to record from the microphone',
-  });
 });
 
 after(async () => {
@@ -49,9 +45,18 @@ after(async () => {
 
 const slapCount = () => bonko.page.evaluate(() => window.__slaps);
 
+// The sink listener records too: only the program's own stream counts.
+const recording = async () =>
+  (await session.pulse.pactl('list', 'source-outputs')).stdout.includes(
+    `application.process.id = "${bonko.process.pid}"`,
+  );
+
+// The program records only while slap detection is on: switching it on waits for
+// the stream to run at the fifo source, so a clap queued next is heard.
 async function setConfig(overrides) {
   const result = await bonko.invoke('set_feature_config', config(overrides));
   assert.equal(result.ok, true, `set_feature_config was rejected: ${result.error}`);
+  if (overrides.micEnabled) await waitFor(recording, { what: 'the program to record from the microphone' });
 }
 
 test('a clap raises slap in the page and a sound at the sink while slap detection is on', async () => {
@@ -66,11 +71,11 @@ test('a clap raises slap in the page and a sound at the sink while slap detectio
 
 test('switched off, a clap raises nothing', async () => {
   await setConfig({ micEnabled: false });
+  // Off, the program records nothing: the clap stays in the fifo, unread.
+  await waitFor(async () => !(await recording()), { what: 'the program to stop recording' });
   await sink.quiet();
   const before = await slapCount();
   feed.queue(clapSamples());
-  await feed.drained();
-  // The clap is in the fifo; the source passes it on within tens of milliseconds.
   // A second is ample for a slap or a sound to show if one were coming.
   await sleep(1_000);
   assert.equal(await slapCount(), before, 'a slap while slap detection was off');
@@ -83,7 +88,7 @@ test('switched off, a clap raises nothing', async () => {
 });
 
 test('unloading the microphone prints "Mic stream error:" and the program runs on', async () => {
-  await setConfig({ micEnabled: false });
+  await setConfig({ micEnabled: true });
   assert.doesNotMatch(bonko.process.stderr, /Mic stream error:/, 'an error before the microphone went away');
   const modules = (await session.pulse.pactl('list', 'short', 'modules')).stdout;
   const pipeSource = modules.split('\n').find((line) => line.includes('module-pipe-source'));

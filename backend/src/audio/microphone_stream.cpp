@@ -13,7 +13,7 @@ void MicrophoneStream::StreamCloser::operator()(PaStream* stream) const {
   Pa_CloseStream(stream);
 }
 
-std::unique_ptr<MicrophoneStream> MicrophoneStream::open(BufferHandler onBuffer) {
+std::unique_ptr<MicrophoneStream> MicrophoneStream::open(CaptureHandler onBuffer) {
   std::unique_ptr<MicrophoneStream> microphone(new MicrophoneStream(std::move(onBuffer)));
   if (!microphone->session_.ok()) return nullptr;
 
@@ -41,19 +41,14 @@ std::unique_ptr<MicrophoneStream> MicrophoneStream::open(BufferHandler onBuffer)
   }
   microphone->stream_.reset(stream);
   Pa_SetStreamFinishedCallback(stream, &MicrophoneStream::onFinished);
+  // A stream that does not start has no capture to watch: the caller tries afresh.
+  if (Pa_StartStream(stream) != paNoError) return nullptr;
   return microphone;
 }
 
 MicrophoneStream::~MicrophoneStream() {
   // Close first so that no callback runs into a half-destroyed object.
   stream_.reset();
-}
-
-std::optional<std::string> MicrophoneStream::start() {
-  auto guard = PortAudioSession::lock();
-  const PaError result = Pa_StartStream(stream_.get());
-  if (result != paNoError) return Pa_GetErrorText(result);
-  return std::nullopt;
 }
 
 std::optional<std::string> MicrophoneStream::failure() const {

@@ -4,18 +4,25 @@
 #include <cstdio>
 #include <thread>
 
+#include "audio/microphone_capture.h"
+#include "audio/microphone_keeper.h"
 #include "audio/microphone_slap_handler.h"
-#include "audio/microphone_stream.h"
-#include "audio/microphone_watch.h"
 #include "core/device_throttle.h"
 
 namespace bonko {
 namespace {
 
-constexpr auto kWakeEvery = std::chrono::milliseconds(100);
-// A working microphone delivers sound (its noise floor at least) every few tens of
-// milliseconds; two seconds without any is no scheduling hiccup.
-constexpr auto kStallAfter = std::chrono::seconds(2);
+constexpr MicrophoneTimings kTimings{
+    // Only while capture is open; ten cheap looks a second at two counters.
+    .watchEvery = std::chrono::milliseconds(100),
+    // A sound server that went away (a restart after a suspend, a Bluetooth switch)
+    // is usually back within a second or two; a refused connection costs next to
+    // nothing, so trying once a second finds it soon without being noticed.
+    .retryAfter = std::chrono::seconds(1),
+    // A working microphone delivers sound (its noise floor at least) every few tens
+    // of milliseconds; two seconds without any is no scheduling hiccup.
+    .stallAfter = std::chrono::seconds(2),
+};
 
 void reportMicError(const std::string& description) {
   std::fprintf(stderr, "Mic stream error: %s\n", description.c_str());
@@ -25,28 +32,29 @@ void reportMicError(const std::string& description) {
 }  // namespace
 
 void runMicrophoneThread(AppHandle app) {
-  // No microphone, or none that opens: no slap detection in this run, silently.
-  std::unique_ptr<MicrophoneStream> microphone = MicrophoneStream::open(
-      [app](std::span<const float> samples) { handleCapturedBuffer(app, samples); });
-  if (!microphone) return;
-  // A stream that does not start is held all the same and never watched: there is
-  // no capture to lose.
-  const bool started = !microphone->start().has_value();
-
-  MicrophoneWatch watch(kStallAfter);
+  const FeatureState& features = app.features();
+  MicrophoneKeeper keeper(
+      [app] {
+        return openMicrophone(
+            [app](std::span<const float> samples) { handleCapturedBuffer(app, samples); });
+      },
+      kTimings);
   const MonotonicClock clock = steadyClock();
   for (;;) {
-    std::this_thread::sleep_for(kWakeEvery);
-    if (!started) continue;
-    const std::optional<std::string> failure = microphone->failure();
-    const std::optional<MicrophoneProblem> problem =
-        watch.observe(!failure, microphone->soundBuffers(), clock());
-    if (!problem) continue;
-    if (*problem == MicrophoneProblem::Stopped) {
-      reportMicError(*failure);
+    const bool detectionOn = features.micEnabled();
+    MicrophoneStep step;
+    try {
+      step = keeper.step(detectionOn, clock());
+    } catch (const std::exception&) {
+      // Out of memory while opening: treated like a microphone that did not open.
+      step.wakeAt = clock() + kTimings.retryAfter;
+    }
+    if (step.report) reportMicError(*step.report);
+    if (step.wakeAt) {
+      std::this_thread::sleep_for(*step.wakeAt - clock());
     } else {
-      reportMicError("no audio from the input device for " + std::to_string(kStallAfter.count()) +
-                     " s");
+      // Detection off and nothing open: no timer at all until the page switches it.
+      features.waitForMicEnabledChange(detectionOn);
     }
   }
 }

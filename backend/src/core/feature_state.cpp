@@ -14,7 +14,9 @@ float FeatureState::micSensitivity() const {
 }
 
 bool FeatureState::update(FeatureConfig config) {
-  micEnabled_.store(config.micEnabled, std::memory_order_relaxed);
+  if (micEnabled_.exchange(config.micEnabled, std::memory_order_relaxed) != config.micEnabled) {
+    micEnabled_.notify_all();
+  }
   micSensitivityBits_.store(std::bit_cast<std::uint32_t>(config.micSensitivity),
                             std::memory_order_relaxed);
   usbEnabled_.store(config.usbEnabled, std::memory_order_relaxed);

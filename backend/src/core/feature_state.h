@@ -29,6 +29,13 @@ class FeatureState {
   float micSensitivity() const;
   bool usbEnabled() const { return usbEnabled_.load(std::memory_order_relaxed); }
 
+  // Blocks until the slap-detection switch is no longer `seen` (returns at once if
+  // it already differs). Lets the microphone thread sleep without a timer while
+  // detection is off; spurious returns are possible, so callers read it again.
+  void waitForMicEnabledChange(bool seen) const {
+    micEnabled_.wait(seen, std::memory_order_relaxed);
+  }
+
   // Stores the three settings, then swaps in the new list unless the list lock is
   // poisoned (the old list then stays). Returns false in that case.
   bool update(FeatureConfig config);

@@ -1,4 +1,4 @@
-import { closeSync, constants, openSync, writeSync } from 'node:fs';
+import { closeSync, constants, fstatSync, openSync, statSync, writeSync } from 'node:fs';
 import { MIC_RATE } from './pulseaudio.mjs';
 
 const CHUNK_FRAMES = MIC_RATE / 50; // 20 ms
@@ -28,16 +28,29 @@ function roomNoise() {
 // unloaded) the feed waits and drops the noise it could not deliver, so queued
 // sounds go in once reading resumes. Writes are non-blocking and each chunk is
 // smaller than PIPE_BUF, so a chunk goes in whole or not at all.
+function sameFile(fd, path) {
+  try {
+    const open = fstatSync(fd);
+    const named = statSync(path);
+    return open.ino === named.ino && open.dev === named.dev;
+  } catch {
+    // Gone for now (the server between stop and start): keep what is open.
+    return true;
+  }
+}
+
 export function startMicrophoneFeed(fifoPath) {
-  const fd = openSync(fifoPath, constants.O_RDWR | constants.O_NONBLOCK);
+  const openFifo = () => openSync(fifoPath, constants.O_RDWR | constants.O_NONBLOCK);
+  let fd = openFifo();
   const queued = [];
   let clockStart = performance.now();
   let sentFrames = 0;
   let stopped = false;
+  let paused = false;
   let drainedWaiters = [];
 
   function pump() {
-    if (stopped) return;
+    if (stopped || paused) return;
     const due = ((performance.now() - clockStart) / 1000) * MIC_RATE + LEAD_FRAMES;
     while (sentFrames < due) {
       const chunk = queued.length ? queued[0].chunk : roomNoise();
@@ -45,6 +58,12 @@ export function startMicrophoneFeed(fifoPath) {
         writeSync(fd, Buffer.from(chunk.buffer, chunk.byteOffset, chunk.byteLength));
       } catch (error) {
         if (error.code !== 'EAGAIN') throw error;
+        // A restarted sound server makes the fifo afresh: the one still open here
+        // is no longer read by anybody.
+        if (!sameFile(fd, fifoPath)) {
+          closeSync(fd);
+          fd = openFifo();
+        }
         // Full: start real time afresh from here.
         clockStart = performance.now();
         sentFrames = 0;
@@ -73,6 +92,17 @@ export function startMicrophoneFeed(fifoPath) {
     // Resolves once everything queued so far has gone into the fifo.
     drained: () =>
       new Promise((resolveDrained) => (queued.length && !stopped ? drainedWaiters.push(resolveDrained) : resolveDrained())),
+    // A microphone that delivers nothing at all, which no real one does: the source
+    // then has nothing to read and passes nothing on. Queued sounds wait.
+    pause() {
+      paused = true;
+    },
+    resume() {
+      if (!paused) return;
+      paused = false;
+      clockStart = performance.now();
+      sentFrames = 0;
+    },
     stop() {
       if (stopped) return;
       stopped = true;
