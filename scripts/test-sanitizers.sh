@@ -15,4 +15,5 @@ cmake --build "$build" --target bonko_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS="suppressions=$repo/backend/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir "$build" --output-on-failure -R '^[A-Za-z]' -E '^(UdevDeviceWatcherTest|UdevNetlinkTest)\.'
+# One process for the whole suite: much quicker than a process per test.
+"$build/backend/tests/bonko_tests" --gtest_brief=1
