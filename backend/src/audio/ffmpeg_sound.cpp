@@ -17,8 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kReadBufferBytes = 8192;
-// What opening may read: enough for tags with cover art ahead of the audio.
-constexpr std::int64_t kOpeningBytes = std::int64_t{16} << 20;
+// What opening may read: enough for tags with cover art ahead of the audio. Some
+// demuxers look at every 8 bytes of what follows the audio for more tags, so this
+// is also what a junk tail can cost before the first read.
+constexpr std::int64_t kOpeningBytes = std::int64_t{8} << 20;
 // What the stream analysis may read once the format is known; an audio stream's
 // parameters are clear long before.
 constexpr std::int64_t kProbeBytes = std::int64_t{1} << 20;
