@@ -88,7 +88,10 @@ test('switched off, a clap raises nothing', async () => {
 });
 
 test('unloading the microphone prints "Mic stream error:" and the program runs on', async () => {
-  await setConfig({ micEnabled: true });
+  // Listening, but deaf to slaps: the server moves the stream to the sink's
+  // monitor, where the program would hear its own sound as a slap without end
+  // and never fall silent.
+  await setConfig({ micEnabled: true, micSensitivity: 1.0 });
   assert.doesNotMatch(bonko.process.stderr, /Mic stream error:/, 'an error before the microphone went away');
   const modules = (await session.pulse.pactl('list', 'short', 'modules')).stdout;
   const pipeSource = modules.split('\n').find((line) => line.includes('module-pipe-source'));
