@@ -22,9 +22,6 @@ constexpr pa_usec_t kAnswerTimeout = 2 * PA_USEC_PER_SEC;
 // writes while the sink, and so a stop, stays quick.
 constexpr double kSinkLatencySeconds = 0.025;
 constexpr double kRefillStepSeconds = 0.2;
-// After running dry the server waits for this much before sounding again, so a
-// late thread gives a pause rather than a stutter.
-constexpr double kRestartSeconds = 0.05;
 
 class LoopLock {
  public:
@@ -173,7 +170,9 @@ std::string PulseOutput::begin() {
   const uint32_t minreq = bytesFor(kRefillStepSeconds, spec);
   const pa_buffer_attr buffer{.maxlength = static_cast<uint32_t>(-1),
                               .tlength = 2 * minreq + bytesFor(kSinkLatencySeconds, spec),
-                              .prebuf = bytesFor(kRestartSeconds, spec),
+                              // Sound starts with the first frame: a decoder's
+                              // first samples may be few, and near silent.
+                              .prebuf = static_cast<uint32_t>(pa_frame_size(&spec)),
                               .minreq = minreq,
                               .fragsize = static_cast<uint32_t>(-1)};
   std::string error;
@@ -215,14 +214,8 @@ std::size_t PulseOutput::write(std::span<const float> samples) {
   return frames;
 }
 
-void PulseOutput::start() {
-  LoopLock lock(loop_.get());
-  if (!stream_ || pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return;
-  // A sound shorter than the restart amount would otherwise wait for more.
-  if (pa_operation* trigger = pa_stream_trigger(stream_.get(), nullptr, nullptr)) {
-    pa_operation_unref(trigger);
-  }
-}
+// The stream sounds from its first written frame on; there is nothing to start.
+void PulseOutput::start() {}
 
 void PulseOutput::finish() {
   LoopLock lock(loop_.get());
