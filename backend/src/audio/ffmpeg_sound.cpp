@@ -11,6 +11,10 @@
 
 #include "audio/ffmpeg_handles.h"
 
+extern "C" {
+#include <libavutil/mem.h>
+}
+
 namespace bonko {
 namespace {
 
@@ -39,6 +43,11 @@ constexpr int kLowestRate = 1000;
 constexpr int kHighestRate = 768000;
 // The resampler's own limit.
 constexpr int kMostChannels = 64;
+// The largest block FFmpeg may allocate at once. Some demuxers take a header's
+// word for how big a tag is and allocate that before reading it (a 113-byte WAV
+// asked for 1.6 GB); the largest real need, the index of an M4A hours long, is
+// far below.
+constexpr std::size_t kLargestAllocation = std::size_t{64} << 20;
 
 #ifdef _WIN32
 std::FILE* openForReading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
@@ -295,6 +304,9 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   if (format.channels < 1 || format.channels > kMostChannels || format.sampleRate <= 0) {
     return nullptr;
   }
+  // Process-wide, but the decoder is FFmpeg's only user here.
+  static const bool allocationCapped = (av_max_alloc(kLargestAllocation), true);
+  (void)allocationCapped;
   // Only regular files: a directory has nothing to read, and a fifo or a device
   // could block the thread or never end.
   std::error_code error;

@@ -1,6 +1,7 @@
 #include "audio/ffmpeg_sound.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -104,6 +105,26 @@ TEST_F(FfmpegSoundTest, OneReadConvertsNoMoreThanItWasAskedFor) {
   ASSERT_TRUE(sound.opened);
   EXPECT_EQ(sound.frames, 65534U * 192);
   EXPECT_LT(sound.heapGrowth, std::size_t{16} << 20);
+}
+
+// A tag's size comes from the file; a tiny file declaring a huge one must not make
+// the decoder allocate that much. Peak memory is measured in a child process of its
+// own, where the allocation would show however briefly it lived.
+TEST_F(FfmpegSoundTest, ATagDeclaringGigabytesCostsNoGigabytes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string wav = toneWav(800);
+  const std::string hugeTag = "LIST" + test::littleEndian(0x70000000, 4) + "INFO" + "INAM" +
+                              test::littleEndian(0x60000000, 4) + "roast";
+  // The LIST chunk goes between the format chunk and the data.
+  const fs::path path = writeFile("huge-tag.wav", wav.substr(0, 36) + hugeTag + wav.substr(36));
+  EXPECT_EXIT(
+      {
+        (void)decodeWhole(path, kDevice);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::_Exit(usage.ru_maxrss < 256 * 1024 ? 0 : 1);  // kilobytes
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Each read gets its tenth of a second, and the channels of the device, whatever
