@@ -26,12 +26,15 @@ constexpr int kReadBufferBytes = 8192;
 // is also what a junk tail can cost before the first read.
 constexpr std::int64_t kOpeningBytes = std::int64_t{8} << 20;
 // What the stream analysis may read once the format is known; an audio stream's
-// parameters are clear long before.
-constexpr std::int64_t kProbeBytes = std::int64_t{1} << 20;
+// parameters are clear long before (a WAV's analysis reads the most, 256 KiB).
+constexpr std::int64_t kProbeBytes = std::int64_t{256} << 10;
 // Input that gives no sound before the file counts as over: junk after the audio,
 // or damage nothing can be decoded from. Without it, the MP3 and FLAC parsers
 // gather a long run of zeros whole, the FLAC one until it aborts the process.
-constexpr std::int64_t kSoundlessBytes = std::int64_t{1} << 20;
+// They take what is allowed in one go, so this is also the most one read can
+// parse: 256 KiB is about 5 ms on a busy machine, and still holds several of the
+// largest frames real files have.
+constexpr std::int64_t kSoundlessBytes = std::int64_t{256} << 10;
 constexpr int kSoundlessPackets = 500;
 // A step reads one packet or converts one frame, each a small fraction of a
 // millisecond; a read stops after this many, with what it made so far.
@@ -97,6 +100,13 @@ std::int64_t seekInput(void* opaque, std::int64_t offset, int whence) {
   if (whence & AVSEEK_SIZE) return input.size;
   if (seekTo(input.file.get(), offset, whence & ~AVSEEK_FORCE) != 0) return -1;
   return positionOf(input.file.get());
+}
+
+// Lets FFmpeg read `bytes` more. Running into the last limit looked like the end
+// of the file, which FFmpeg keeps to until told otherwise.
+void allowMore(InputFile& input, AVIOContext& io, std::int64_t bytes) {
+  input.limit = input.consumed + bytes;
+  io.eof_reached = 0;
 }
 
 bool plausibleRate(int rate) { return rate >= kLowestRate && rate <= kHighestRate; }
@@ -338,7 +348,7 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   ffmpeg::FormatContext container(rawContainer);
   // The analysis stops at its probe size between packets; the limit catches a
   // parser that would gather one packet from a long run of junk.
-  input->limit = input->consumed + 2 * kProbeBytes;
+  allowMore(*input, *io, 2 * kProbeBytes);
   if (avformat_find_stream_info(container.get(), nullptr) < 0) return nullptr;
 
   const AVCodec* decoder = nullptr;
@@ -359,7 +369,7 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   ffmpeg::Frame frame(av_frame_alloc());
   if (!packet || !frame) return nullptr;
 
-  input->limit = input->consumed + kSoundlessBytes;
+  allowMore(*input, *io, kSoundlessBytes);
   return std::make_unique<FfmpegSound>(format, std::move(input), std::move(io),
                                        std::move(container), std::move(codec), stream,
                                        std::move(packet), std::move(frame));

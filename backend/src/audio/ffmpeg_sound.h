@@ -11,7 +11,7 @@ namespace bonko {
 // recognised by its content alone, resampled to `format`. Null for anything that
 // is not a regular file with a decodable audio stream at a rate between 1 kHz and
 // 768 kHz. Decoding happens as the sound is read, not here, each read doing a
-// bounded amount of work; a file that goes on for 1 MiB without giving sound ends
+// bounded amount of work; a file that goes on for 256 KiB without giving sound ends
 // there, so junk after the audio costs little.
 std::unique_ptr<SoundSource> openFfmpegSound(const std::filesystem::path& file,
                                              OutputFormat format);

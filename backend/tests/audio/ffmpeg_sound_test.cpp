@@ -205,7 +205,7 @@ TEST_F(FfmpegSoundTest, ShortJunkInTheMiddleDoesNotEndTheSound) {
   const std::string mp3 = test::readBytes(kBuiltInSounds / "fart.mp3");
   const auto once = decodeWhole(kBuiltInSounds / "fart.mp3", kDevice);
   const auto sound =
-      decodeWhole(writeFile("gap.mp3", mp3 + std::string(256 << 10, '\0') + mp3), kDevice);
+      decodeWhole(writeFile("gap.mp3", mp3 + std::string(128 << 10, '\0') + mp3), kDevice);
   ASSERT_TRUE(sound.opened);
   EXPECT_GT(sound.frames, once.frames * 2 - kReadFrames);
 }
