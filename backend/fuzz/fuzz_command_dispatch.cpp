@@ -20,7 +20,8 @@ class StateHandlers final : public CommandHandlers {
   StateHandlers() : StateHandlers(makeChannel<PlaybackCommand>()) {}
 
   std::optional<std::string> playSound(std::optional<std::string> name) override {
-    auto error = requestPlay(audio_, name, dirs_, [](const std::filesystem::path&) { return true; });
+    auto error =
+        requestPlay(audio_, name, dirs_, [](const std::filesystem::path&) { return true; });
     while (queue_.tryReceive()) {
     }
     return error;
@@ -45,8 +46,7 @@ class StateHandlers final : public CommandHandlers {
   AudioState audio_;
   Receiver<PlaybackCommand> queue_;
   FeatureState features_;
-  SoundSearchDirs dirs_{std::filesystem::path("/res"), std::filesystem::path("/bin"),
-                        std::nullopt};
+  SoundSearchDirs dirs_{std::filesystem::path("/res"), std::filesystem::path("/bin"), std::nullopt};
 };
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "audio/pulse_output.h"
-
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
@@ -7,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+
+#include "audio/pulse_output.h"
 
 namespace bonko {
 namespace {
