@@ -1,7 +1,9 @@
 #include "audio/playback_engine.h"
 
 #include <chrono>
+#include <exception>
 #include <span>
+#include <string>
 #include <utility>
 
 namespace bonko {
@@ -78,18 +80,31 @@ void PlaybackEngine::stopCurrent() {
   decoderBehind_ = false;
 }
 
-void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine) {
-  for (;;) {
-    std::optional<PlaybackCommand> command;
-    if (engine.feeding()) {
-      command =
-          queue.receiveFor(engine.decoderBehind() ? std::chrono::milliseconds{0} : kTopUpInterval);
-    } else {
-      command = queue.receive();
-    }
+void serveNext(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine,
+               const PlaybackFailure& failed) {
+  std::optional<PlaybackCommand> command;
+  if (engine.feeding()) {
+    command =
+        queue.receiveFor(engine.decoderBehind() ? std::chrono::milliseconds{0} : kTopUpInterval);
+  } else {
+    command = queue.receive();
+  }
+  try {
     if (command) engine.handle(*command);
     engine.topUp();
+  } catch (const std::exception& error) {
+    // Whatever threw, this sound is lost; the next nag must still be heard.
+    failed(std::string("Sound stopped: ") + error.what());
+    try {
+      engine.handle(StopCommand{});
+    } catch (const std::exception&) {
+    }
   }
+}
+
+void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine,
+                const PlaybackFailure& failed) {
+  for (;;) serveNext(queue, engine, failed);
 }
 
 }  // namespace bonko

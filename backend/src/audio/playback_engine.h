@@ -52,9 +52,18 @@ class PlaybackEngine {
   bool decoderBehind_ = false;
 };
 
+// Told why a sound was given up on an unexpected failure (a decoder or output library
+// that threw); the thread carries on with the next command.
+using PlaybackFailure = std::function<void(const std::string& line)>;
+
+// Waits for the next command (without a time limit while nothing needs feeding),
+// carries it out and tops up the output.
+void serveNext(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine,
+               const PlaybackFailure& failed);
+
 // Carries out the queue's commands for the rest of the process: `AudioState`
 // keeps a sending end open, so the queue is never closed while the program runs.
-// Waits without a time limit while nothing needs feeding.
-[[noreturn]] void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine);
+[[noreturn]] void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine,
+                             const PlaybackFailure& failed);
 
 }  // namespace bonko

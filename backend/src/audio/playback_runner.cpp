@@ -16,7 +16,7 @@ void runPlayback(Receiver<PlaybackCommand> queue, const OutputOpener& openOutput
     return;
   }
   PlaybackEngine engine(*opened.output, openSound, outputMissing);
-  drainQueue(queue, engine);
+  drainQueue(queue, engine, printError);
 }
 
 }  // namespace bonko

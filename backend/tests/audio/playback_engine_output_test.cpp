@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,38 @@ TEST_F(PlaybackEngineOutputTest, AnOutputLostMidSoundEndsItWithoutWaitingForRoom
   playToEnd();
   EXPECT_EQ(output.script(),
             (Script{"write", "start", "stop", "write", "start", "write", "finish"}));
+}
+
+}  // namespace
+}  // namespace bonko
+
+namespace bonko {
+namespace {
+
+// A decoder or output library that throws must cost one sound, not the thread: the
+// next command is served as usual.
+TEST(PlaybackQueue, AFailureThatThrowsLosesOneSoundAndTheNextIsServed) {
+  FakeSounds sounds;
+  sounds.add("b.mp3", 2, 30);
+  const SoundOpener fallible = [&sounds](const std::filesystem::path& file, OutputFormat format) {
+    if (file == "huge.flac") throw std::bad_alloc();
+    return sounds.opener()(file, format);
+  };
+  FakeAudioOutput output{50};
+  PlaybackEngine engine{output, fallible};
+  auto [sender, queue] = makeChannel<PlaybackCommand>();
+  std::vector<std::string> failures;
+  const PlaybackFailure failed = [&failures](const std::string& line) { failures.push_back(line); };
+
+  sender.send(PlayCommand{"huge.flac"});
+  serveNext(queue, engine, failed);
+  EXPECT_EQ(failures, (std::vector<std::string>{"Sound stopped: std::bad_alloc"}));
+  EXPECT_FALSE(engine.feeding());
+
+  sender.send(PlayCommand{"b.mp3"});
+  serveNext(queue, engine, failed);
+  EXPECT_EQ(output.written().front(), FakeSounds::sample(2, 0));
+  EXPECT_EQ(failures.size(), 1U);
 }
 
 }  // namespace
