@@ -27,6 +27,17 @@ function cpuTicks(pid) {
   }
 }
 
+// Anonymous resident memory (heap, stacks): unlike PSS it does not swing with the
+// file pages the system evicts and reads back, so it is the figure a leak moves.
+function anonKb(pid) {
+  try {
+    const match = /^RssAnon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
 const count = (dir) => {
   try {
     return readdirSync(dir).length;
@@ -40,6 +51,8 @@ function sample(rootPid) {
   return {
     pssMb: pids.reduce((sum, pid) => sum + pssKb(pid), 0) / 1024,
     programPssMb: pssKb(rootPid) / 1024,
+    anonMb: pids.reduce((sum, pid) => sum + anonKb(pid), 0) / 1024,
+    programAnonMb: anonKb(rootPid) / 1024,
     ticks: pids.reduce((sum, pid) => sum + cpuTicks(pid), 0),
     fds: count(`/proc/${rootPid}/fd`),
     threads: count(`/proc/${rootPid}/task`),
@@ -57,7 +70,7 @@ try {
   await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
 
   console.log(`soak: ${minutes} min hidden, 10 s threshold, repeat on; one sample a minute`);
-  console.log('  min  total PSS MB  program PSS MB  CPU % (last min)  fds  threads  processes  nags');
+  console.log('  min  total PSS MB  program PSS MB  total anon MB  program anon MB  CPU % (last min)  fds  threads  processes  nags');
   const rows = [];
   let last = sample(bonko.pid);
   const started = Date.now();
@@ -69,6 +82,7 @@ try {
     rows.push({ minute, ...now, cpu });
     console.log(
       `  ${String(minute).padStart(3)}  ${now.pssMb.toFixed(1).padStart(12)}  ${now.programPssMb.toFixed(1).padStart(14)}` +
+        `  ${now.anonMb.toFixed(1).padStart(13)}  ${now.programAnonMb.toFixed(1).padStart(15)}` +
         `  ${cpu.toFixed(2).padStart(16)}  ${String(now.fds).padStart(3)}  ${String(now.threads).padStart(7)}` +
         `  ${String(now.processes).padStart(9)}  ${String(nags).padStart(4)}`,
     );
@@ -87,6 +101,7 @@ try {
     };
     console.log('growth per hour (least squares over minutes 2..end):');
     console.log(`  total PSS ${fit('pssMb').toFixed(2)} MB, program PSS ${fit('programPssMb').toFixed(2)} MB,` +
+      ` total anon ${fit('anonMb').toFixed(2)} MB, program anon ${fit('programAnonMb').toFixed(2)} MB,` +
       ` CPU ${fit('cpu').toFixed(3)} points, fds ${fit('fds').toFixed(2)}, threads ${fit('threads').toFixed(2)}`);
   }
 } finally {
