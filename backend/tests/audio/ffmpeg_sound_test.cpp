@@ -119,10 +119,14 @@ TEST_F(FfmpegSoundTest, ATagDeclaringGigabytesCostsNoGigabytes) {
   const fs::path path = writeFile("huge-tag.wav", wav.substr(0, 36) + hugeTag + wav.substr(36));
   EXPECT_EXIT(
       {
+        // The child starts with the parent's resident pages (far more under the
+        // sanitizers), so what counts is how far its peak rises from there.
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         (void)decodeWhole(path, kDevice);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::_Exit(usage.ru_maxrss < 256 * 1024 ? 0 : 1);  // kilobytes
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        std::_Exit(after.ru_maxrss - before.ru_maxrss < 256 * 1024 ? 0 : 1);  // kilobytes
       },
       ::testing::ExitedWithCode(0), "");
 }

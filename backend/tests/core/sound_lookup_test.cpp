@@ -57,13 +57,15 @@ TEST(SoundLookup, RelativeNamesStayInsideEveryFolderTheyAreJoinedTo) {
 #endif
 }
 
+// The source is UTF-8, and so is the compiler's narrow execution character set.
+constexpr const char* kUnicodeName = "Ünïcødé roast.mp3";
+
 TEST(SoundLookup, NamesAreUtf8AndANulEndsNothingEarly) {
   const SoundSearchDirs dirs{fs::path("/res"), std::nullopt, std::nullopt};
-  const auto candidates = soundCandidates("\xc3\x9cn\xc3\xafc\xc3\xb8d\xc3\xa9 roast.mp3", dirs);
+  const auto candidates = soundCandidates(kUnicodeName, dirs);
   ASSERT_FALSE(candidates.empty());
   // (compared as UTF-8 bytes: the test library prints no char8_t text)
-  EXPECT_EQ(utf8FromPath(candidates.front().filename()),
-            "\xc3\x9cn\xc3\xafc\xc3\xb8d\xc3\xa9 roast.mp3");
+  EXPECT_EQ(utf8FromPath(candidates.front().filename()), kUnicodeName);
   // The system call would stop at the NUL and open "bonkooo.mp3" instead.
   using namespace std::string_view_literals;
   EXPECT_TRUE(soundCandidates("bonkooo.mp3\0x"sv, dirs).empty());
