@@ -25,7 +25,8 @@ export WINEPREFIX="$work/prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No .NET or browser engine: their installers would otherwise ask to download.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger either: a crash must end the run at once, not wait for one.
+export WINEDLLOVERRIDES="mscoree,mshtml=,winedbg.exe=d"
 
 cleanup() {
   # Only this prefix's server and the programs it still runs.

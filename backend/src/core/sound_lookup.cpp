@@ -16,6 +16,10 @@ std::optional<fs::path> insideForm(const fs::path& name) {
   fs::path inside;
   for (const auto& part : name) {
     if (part.has_root_name() || part.has_root_directory()) return std::nullopt;
+#ifdef _WIN32
+    // No Windows file name holds a colon; in a part it names a drive or a stream.
+    if (part.native().find(L':') != std::wstring::npos) return std::nullopt;
+#endif
     if (part == "..") {
       inside /= "_up_";
     } else if (part != "." && !part.empty()) {

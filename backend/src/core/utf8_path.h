@@ -7,14 +7,9 @@
 namespace bonko {
 
 // Names cross the bridge as UTF-8. A path built from a plain std::string would be
-// read in the ANSI code page on Windows, so build it from char8_t text instead.
-inline std::filesystem::path pathFromUtf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-inline std::string utf8FromPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+// read in the ANSI code page on Windows, so these convert explicitly. There,
+// malformed UTF-8 becomes U+FFFD: such a name then simply matches no file.
+std::filesystem::path pathFromUtf8(std::string_view text);
+std::string utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace bonko

@@ -20,7 +20,14 @@ TEST(SoundLookup, CandidatesInOrderOfPreference) {
                                    "/res/_up_/public/music/fart.mp3", "/bin/music/fart.mp3",
                                    "/src/public/music/fart.mp3"}));
   // A full path is tried first, and joining it anywhere gives the same path.
-  EXPECT_EQ(soundCandidates("/home/u/a.wav", dirs).front(), fs::path("/home/u/a.wav"));
+#ifdef _WIN32
+  constexpr const char* kFullPath = "C:/home/u/a.wav";
+#else
+  constexpr const char* kFullPath = "/home/u/a.wav";
+#endif
+  const auto imported = soundCandidates(kFullPath, dirs);
+  ASSERT_FALSE(imported.empty());
+  EXPECT_EQ(imported.front(), fs::path(kFullPath));
   // Parent steps stay inside the resource directory.
   EXPECT_EQ(soundCandidates("../x.mp3", dirs)[0], fs::path("/res/_up_/x.mp3"));
 }
@@ -50,10 +57,12 @@ TEST(SoundLookup, RelativeNamesStayInsideEveryFolderTheyAreJoinedTo) {
 #ifdef _WIN32
   // Relative to a drive's current folder or to the current drive's root: neither
   // is a full path, and joined onto a folder either would leave it.
-  for (const char* name : {"D:x.mp3", "\\Windows\\win.ini", "a\\D:x.mp3"}) {
+  for (const char* name : {"D:x.mp3", "\\Windows\\win.ini", "a\\D:x.mp3", "a/D:/x.mp3"}) {
     EXPECT_TRUE(soundCandidates(name, dirs).empty()) << name;
   }
-  EXPECT_EQ(soundCandidates("C:\\Users\\u\\a.wav", dirs).front(), fs::path("C:/Users/u/a.wav"));
+  const auto imported = soundCandidates("C:\\Users\\u\\a.wav", dirs);
+  ASSERT_FALSE(imported.empty());
+  EXPECT_EQ(imported.front(), fs::path("C:/Users/u/a.wav"));
 #endif
 }
 
