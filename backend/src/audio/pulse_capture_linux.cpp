@@ -4,6 +4,7 @@
 
 #include "audio/microphone_watch.h"
 #include "audio/pulse_capture.h"
+#include "audio/pulse_loop_lock.h"
 
 namespace bonko {
 namespace {
@@ -15,17 +16,6 @@ constexpr pa_usec_t kOpenTimeout = 5 * PA_USEC_PER_SEC;
 // The slap decision looks at one peak per buffer: a tenth of a second per fragment
 // hears a clap as well as smaller ones and wakes the program ten times a second.
 constexpr pa_usec_t kFragment = 100 * PA_USEC_PER_MSEC;
-
-class LoopLock {
- public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-  LoopLock(const LoopLock&) = delete;
-  LoopLock& operator=(const LoopLock&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
-};
 
 struct SourceFormat {
   pa_threaded_mainloop* loop = nullptr;

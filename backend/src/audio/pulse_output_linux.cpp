@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "audio/pulse_loop_lock.h"
 #include "audio/pulse_output.h"
 
 namespace bonko {
@@ -22,17 +23,6 @@ constexpr pa_usec_t kAnswerTimeout = 2 * PA_USEC_PER_SEC;
 // writes while the sink, and so a stop, stays quick.
 constexpr double kSinkLatencySeconds = 0.025;
 constexpr double kRefillStepSeconds = 0.2;
-
-class LoopLock {
- public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-  LoopLock(const LoopLock&) = delete;
-  LoopLock& operator=(const LoopLock&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
-};
 
 void signalLoop(void* loop) {
   pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);

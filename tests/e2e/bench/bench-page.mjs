@@ -7,10 +7,9 @@
 //   nag latency   from the poll that decides a nag (its get_idle_time request
 //                 leaving the page) to the sound at the PulseAudio sink, and
 //                 from the play_sound request to the sound
-import { readFileSync } from 'node:fs';
 import { startEnvironment } from '../harness/environment.mjs';
 import { installBridgeSpy } from '../harness/bridge-spy.mjs';
-import { descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
+import { cpuTicks, descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
 import { sleep, waitFor } from '../harness/wait.mjs';
 import { isMainWindowViewable, mainWindow, movePointer, sendCloseRequest } from '../harness/x11-windows.mjs';
 import { chooseIdlePreset, startDashboard, startSinkRecorder } from '../page-session.mjs';
@@ -21,16 +20,6 @@ const NAGS = 5;
 const TICKS_PER_SECOND = 100;
 
 const treeOf = (pid) => [readProcStat(pid), ...descendantsOf(pid)].filter(Boolean);
-
-function cpuTicks(pid) {
-  try {
-    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]);
-  } catch {
-    return 0;
-  }
-}
 
 async function hideWindow(session) {
   await sendCloseRequest(session.display, (await mainWindow(session.display)).id);

@@ -6,7 +6,7 @@
 //   node bench/soak.mjs [minutes]      (scripts/soak.sh)
 import { readdirSync, readFileSync } from 'node:fs';
 import { startEnvironment } from '../harness/environment.mjs';
-import { descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
+import { cpuTicks, descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
 import { sleep, waitFor } from '../harness/wait.mjs';
 import { isMainWindowViewable, mainWindow, movePointer, sendCloseRequest } from '../harness/x11-windows.mjs';
 import { chooseIdlePreset, dashboardTexts, startDashboard } from '../page-session.mjs';
@@ -16,16 +16,6 @@ const SAMPLE_MS = 60_000;
 const TICKS_PER_SECOND = 100;
 
 const treePids = (pid) => [readProcStat(pid), ...descendantsOf(pid)].filter(Boolean).map((stat) => stat.pid);
-
-function cpuTicks(pid) {
-  try {
-    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]);
-  } catch {
-    return 0;
-  }
-}
 
 // Anonymous resident memory (heap, stacks): unlike PSS it does not swing with the
 // file pages the system evicts and reads back, so it is the figure a leak moves.

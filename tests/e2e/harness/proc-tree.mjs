@@ -50,6 +50,17 @@ export function descendantsOf(rootPid) {
   return found;
 }
 
+// User plus system CPU time in clock ticks (100 a second), 0 for a process gone.
+export function cpuTicks(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return 0;
+  }
+}
+
 // Proportional set size in kB: shared pages are split among the processes that
 // map them, so summing it over a process tree does not count shared libraries
 // several times over.

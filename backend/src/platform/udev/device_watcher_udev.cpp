@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/udev/file_descriptor.h"
 #include "platform/udev/udev_event_filter.h"
 
 namespace bonko {
@@ -26,20 +27,6 @@ struct DeviceUnref {
 using UdevPtr = std::unique_ptr<udev, UdevUnref>;
 using MonitorPtr = std::unique_ptr<udev_monitor, MonitorUnref>;
 using DevicePtr = std::unique_ptr<udev_device, DeviceUnref>;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string_view orEmpty(const char* text) { return text ? std::string_view(text) : ""; }
 

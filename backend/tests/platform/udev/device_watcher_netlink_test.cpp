@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/udev/device_watcher_udev.h"
+#include "platform/udev/file_descriptor.h"
 #include "running_watcher.h"
 
 namespace bonko {
@@ -97,20 +98,6 @@ std::vector<char> udevMessage(const std::string& action, int seqnum) {
   std::memcpy(message.data() + sizeof header, properties.data(), properties.size());
   return message;
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The descriptor of the kernel's device event family that is not `except`: the
 // watcher's socket.
