@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -46,6 +47,15 @@ constexpr int kLowestRate = 1000;
 constexpr int kHighestRate = 768000;
 // The resampler's own limit.
 constexpr int kMostChannels = 64;
+// A lossy encoder starts its output with near-silence: its own delay and the
+// decoder's, about 1100 samples for an MP3 (50 ms at 22 kHz). A file that records
+// its length has it cut by FFmpeg; many MP3s do not (a low bitrate's frames have no
+// room for the record), and there it delays every sound by that much. What lies
+// below -50 dBFS before the first louder sample is skipped (the encoder smears a
+// sudden start into the padding a little above -60 dBFS), up to this much: more
+// than any encoder pads, so a longer pause is the sound's own and mostly stays.
+constexpr float kAudibleLevel = 0.00316F;
+constexpr double kLongestLeadInSeconds = 0.15;
 // The largest block FFmpeg may allocate at once. Some demuxers take a header's
 // word for how big a tag is and allocate that before reading it (a 113-byte WAV
 // asked for 1.6 GB); the largest real need, the index of an M4A hours long, is
@@ -116,6 +126,35 @@ bool plausible(const AVFrame& frame) {
          frame.ch_layout.nb_channels >= 1 && frame.ch_layout.nb_channels <= kMostChannels;
 }
 
+bool quiet(float sample) { return !(std::abs(sample) >= kAudibleLevel); }
+
+// How many samples `frame` starts with that are quiet in every channel. Lossy
+// decoders give floating-point samples; other formats count as audible at once.
+int quietLead(const AVFrame& frame) {
+  const int channels = frame.ch_layout.nb_channels;
+  switch (static_cast<AVSampleFormat>(frame.format)) {
+    case AV_SAMPLE_FMT_FLTP: {
+      int lead = frame.nb_samples;
+      for (int c = 0; c < channels; ++c) {
+        const auto* plane = reinterpret_cast<const float*>(frame.extended_data[c]);
+        int i = 0;
+        while (i < lead && quiet(plane[i])) ++i;
+        lead = i;
+      }
+      return lead;
+    }
+    case AV_SAMPLE_FMT_FLT: {
+      const auto* samples = reinterpret_cast<const float*>(frame.extended_data[0]);
+      const int count = frame.nb_samples * channels;
+      int i = 0;
+      while (i < count && quiet(samples[i])) ++i;
+      return i / channels;
+    }
+    default:
+      return 0;
+  }
+}
+
 // Some decoders leave the order open; the resampler needs one.
 bool layoutOf(const AVFrame& frame, ffmpeg::ChannelLayout& layout) {
   if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels == 0) {
@@ -138,7 +177,7 @@ class FfmpegSound final : public SoundSource {
  public:
   FfmpegSound(OutputFormat format, std::unique_ptr<InputFile> input, ffmpeg::IoContext io,
               ffmpeg::FormatContext container, ffmpeg::CodecContext codec, int streamIndex,
-              ffmpeg::Packet packet, ffmpeg::Frame frame)
+              ffmpeg::Packet packet, ffmpeg::Frame frame, bool lossy)
       : format_(format),
         input_(std::move(input)),
         io_(std::move(io)),
@@ -146,7 +185,8 @@ class FfmpegSound final : public SoundSource {
         codec_(std::move(codec)),
         streamIndex_(streamIndex),
         packet_(std::move(packet)),
-        frame_(std::move(frame)) {}
+        frame_(std::move(frame)),
+        inLeadIn_(lossy) {}
 
   // Converted samples go straight into `samples`, never more than fit: what a
   // frame makes beyond that waits in the resampler, as input, for the next read.
@@ -196,9 +236,8 @@ class FfmpegSound final : public SoundSource {
           dropFrame();
           return 0;
         }
-        const int made = swr_convert(resampler_.get(), &out, room,
-                                     const_cast<const std::uint8_t**>(frame_->extended_data),
-                                     frame_->nb_samples);
+        const int made = swr_convert(resampler_.get(), &out, room, frameInput(),
+                                     frame_->nb_samples - frameStart_);
         dropFrame();
         if (made > 0) return made;
         if (made < 0) resampler_.reset();
@@ -237,8 +276,39 @@ class FfmpegSound final : public SoundSource {
       return;
     }
     framePending_ = true;
+    frameStart_ = 0;
     input_->limit = input_->consumed + kSoundlessBytes;
     soundlessPackets_ = 0;
+    if (inLeadIn_) skipLeadIn();
+  }
+
+  // Moves the frame's start past its quiet lead, or drops it whole while the lead
+  // goes on.
+  void skipLeadIn() {
+    const double rate = frame_->sample_rate;
+    const int room = static_cast<int>((kLongestLeadInSeconds - leadInSkipped_) * rate);
+    const int skipped = std::clamp(quietLead(*frame_), 0, std::max(room, 0));
+    leadInSkipped_ += skipped / rate;
+    if (skipped < frame_->nb_samples) {
+      inLeadIn_ = false;
+      frameStart_ = skipped;
+    } else {
+      dropFrame();
+    }
+  }
+
+  // The pending frame's samples from `frameStart_` on, one pointer per plane.
+  const std::uint8_t** frameInput() {
+    if (frameStart_ == 0) return const_cast<const std::uint8_t**>(frame_->extended_data);
+    const auto format = static_cast<AVSampleFormat>(frame_->format);
+    const int channels = frame_->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int step = av_get_bytes_per_sample(format) * (planar ? 1 : channels);
+    for (int plane = 0; plane < (planar ? channels : 1); ++plane) {
+      frameInput_[static_cast<std::size_t>(plane)] =
+          frame_->extended_data[plane] + static_cast<std::ptrdiff_t>(frameStart_) * step;
+    }
+    return frameInput_.data();
   }
 
   void feedPacket() {
@@ -295,7 +365,12 @@ class FfmpegSound final : public SoundSource {
   int streamIndex_;
   ffmpeg::Packet packet_;
   ffmpeg::Frame frame_;
+  bool inLeadIn_;
+  double leadInSkipped_ = 0.0;
   bool framePending_ = false;
+  // Samples at the pending frame's start that are not played.
+  int frameStart_ = 0;
+  std::array<const std::uint8_t*, kMostChannels> frameInput_{};
   int soundlessPackets_ = 0;
   bool draining_ = false;
   bool inputOver_ = false;
@@ -355,6 +430,8 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   const int stream = av_find_best_stream(container.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (stream < 0 || !decoder) return nullptr;
   const AVCodecParameters& parameters = *container->streams[stream]->codecpar;
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
+  const bool lossy = descriptor && (descriptor->props & AV_CODEC_PROP_LOSSY) != 0;
   if (parameters.sample_rate != 0 && !plausibleRate(parameters.sample_rate)) return nullptr;
   // Packets of other streams (cover art, video) would only count as soundless input.
   for (unsigned i = 0; i < container->nb_streams; ++i) {
@@ -372,7 +449,7 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   allowMore(*input, *io, kSoundlessBytes);
   return std::make_unique<FfmpegSound>(format, std::move(input), std::move(io),
                                        std::move(container), std::move(codec), stream,
-                                       std::move(packet), std::move(frame));
+                                       std::move(packet), std::move(frame), lossy);
 }
 
 }  // namespace bonko

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,59 @@ TEST_F(FfmpegSoundTest, ALongJunkTailEndsTheSoundSoon) {
         << junked;
     EXPECT_LE(sound.reads, clean.reads + 20) << junked;
     EXPECT_LT(sound.heapGrowth, std::size_t{64} << 20) << junked;
+  }
+}
+
+// Milliseconds from the start of the decoded sound to its first sample louder than
+// -40 dBFS in any channel; -1 when there is none.
+double firstLoudMs(const fs::path& file) {
+  auto sound = openFfmpegSound(file, kDevice);
+  if (!sound) return -1;
+  std::vector<float> buffer(kReadFrames * kDevice.channels);
+  std::size_t frames = 0;
+  for (;;) {
+    const SoundRead got = sound->read(buffer);
+    for (std::size_t i = 0; i < got.frames * kDevice.channels; ++i) {
+      if (std::abs(buffer[i]) > 0.01F) {
+        return static_cast<double>(frames + i / kDevice.channels) * 1000.0 / kDevice.sampleRate;
+      }
+    }
+    frames += got.frames;
+    if (got.finished) return -1;
+  }
+}
+
+// A lossy encoder's padding (near-silence ahead of the sound, 50 ms in an MP3 at
+// 22 kHz) is not played, whether or not the file declares it; a pause that is the
+// sound's own stays beyond what any encoder pads, and lossless files are played as
+// they are.
+TEST_F(FfmpegSoundTest, ALossyEncodersPaddingIsNotPlayed) {
+  REQUIRE_FFMPEG_CLI();
+  const std::string tone = "-f lavfi -i 'aevalsrc=0.5*sin(2*PI*440*t):s=22050:d=0.5' ";
+  const std::string late =
+      "-f lavfi -i 'aevalsrc=if(gte(t\\,0.3)\\,0.5*sin(2*PI*440*t)\\,0):s=22050:d=0.6' ";
+  const std::string mp3 = "-c:a libmp3lame -b:a 48k ";
+  struct Case {
+    fs::path file;
+    double fromMs;
+    double toMs;
+  };
+  const Case cases[] = {
+      {made("undeclared.mp3", tone + mp3 + "-write_xing 0"), 0, 20},
+      {made("undeclared-8k.mp3", tone + mp3 + "-ar 8000 -write_xing 0"), 0, 20},
+      {made("declared.mp3", tone + mp3), 0, 20},
+      {made("declared.ogg", tone + "-c:a libvorbis"), 0, 20},
+      {kBuiltInSounds / "bonkooo.mp3", 0, 20},
+      // 50 ms of padding and 300 ms of the sound's own silence: 150 ms go.
+      {made("pause.mp3", late + mp3 + "-write_xing 0"), 190, 210},
+      {made("pause.wav", late + "-c:a pcm_s16le"), 299, 301},
+      {made("pause.flac", late + "-c:a flac"), 299, 301},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.file.empty()) << "ffmpeg could not make a file";
+    const double loud = firstLoudMs(c.file);
+    EXPECT_GE(loud, c.fromMs) << c.file;
+    EXPECT_LE(loud, c.toMs) << c.file;
   }
 }
 
