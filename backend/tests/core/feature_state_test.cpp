@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace bonko {
 namespace {
 
@@ -51,6 +55,31 @@ TEST(FeatureState, PoisonedListKeepsTheOldListButStillStoresTheSwitches) {
   EXPECT_TRUE(state.usbEnabled());
   EXPECT_EQ(state.micSensitivity(), 0.9F);
   EXPECT_EQ(state.pickSoundFile([](std::size_t) { return std::size_t{0}; }), std::nullopt);
+}
+
+// The microphone thread sleeps in this wait with no timer while detection is off:
+// a switch that did not wake it would leave detection deaf until the next restart.
+// A missing wake-up shows as a test that never ends (stopped by CTest's timeout).
+// The pauses let the waiter get past its spinning into the real sleep; on a busy
+// machine it may still be spinning, and the test then proves less but never fails.
+TEST(FeatureState, FlippingTheSlapSwitchWakesTheThreadWaitingOnIt) {
+  FeatureState state;
+  std::atomic<int> wakeUps{0};
+  std::jthread waiter([&] {
+    for (bool seen : {false, true}) {
+      while (state.micEnabled() == seen) state.waitForMicEnabledChange(seen);
+      wakeUps.fetch_add(1);
+    }
+  });
+  // Other settings change without flipping the switch: the waiter stays asleep.
+  state.update({false, 0.9F, true, {}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  state.update({true, 0.9F, true, {}});
+  while (wakeUps.load() < 1) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  state.update({false, 0.9F, true, {}});
+  waiter.join();
+  EXPECT_EQ(wakeUps.load(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+// Bonko's benchmark: runs the real program in the end-to-end tests' private
+// session and prints every figure, then one table of them against their goals.
+// Asserts nothing; the figures mean most on a quiet machine.
+//
+//   node bench/bench.mjs [section,...]      (scripts/bench.sh; all sections by default)
+//
+//   start   process spawn -> the page's DOMContentLoaded: 1 start on a new profile, 5 warm
+//   bridge  1000 sequential get_idle_time round trips, timed in the page
+//   rest    started in the tray as at log-in: CPU over 30 s with slap detection off and
+//           on (fed microphone, a sensitivity its noise never reaches), then with the
+//           dashboard shown (opened from the tray), then closed to the tray again; PSS
+//           per process in each state (file pages the machine evicts make PSS swing
+//           under load: anonymous memory is printed beside it). Measured with the
+//           remote-debugging client detached, since it is no part of the program.
+//   sound   play_sound answered -> first loud 10 ms at the sink (20 plays of a built-in
+//           MP3), stop_sound answered -> the sink's last loud 10 ms of a tone (20 stops)
+//   clap    a clap written into the fifo microphone -> the program's sound at the sink
+//           (15 claps), window hidden
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { PAGE_URL_PREFIX } from '../harness/bonko.mjs';
+import { startEnvironment } from '../harness/environment.mjs';
+import { clapSamples } from '../harness/microphone-feed.mjs';
+import { startSinkListener } from '../harness/sink-listener.mjs';
+import { startRecorder, writeToneWav } from '../harness/sound-recorder.mjs';
+import { sleep, waitFor } from '../harness/wait.mjs';
+import { connectTrayClient } from '../harness/tray-client.mjs';
+import { isMainWindowViewable, mainWindow, sendCloseRequest } from '../harness/x11-windows.mjs';
+import { cpuOver, memoryNow } from './process-usage.mjs';
+import { median, percentile, spread } from './stats.mjs';
+
+const SECTIONS = ['start', 'bridge', 'rest', 'sound', 'clap'];
+const chosen = process.argv[2] ? process.argv[2].split(',') : SECTIONS;
+const unknown = chosen.filter((name) => !SECTIONS.includes(name));
+if (unknown.length) throw new Error(`unknown section ${unknown.join(', ')}; known: ${SECTIONS.join(', ')}`);
+
+const WARM_STARTS = 5;
+const ROUND_TRIPS = 1000;
+const SETTLE_MS = 10_000;
+const CPU_MS = 30_000;
+const PLAYS = 20;
+const CLAPS = 15;
+
+const sound = { id: 'bonkooo', name: 'Bonkooo', file: 'bonkooo.mp3' };
+const featureConfig = (micEnabled, micSensitivity = 0.5) => ({ micEnabled, micSensitivity, usbEnabled: false, sounds: [sound] });
+
+const table = [];
+const record = (figure, value, goal) => table.push({ figure, value, goal });
+
+// Calls a command the way the page does; throws on an error reply.
+async function invoke(page, command, args) {
+  const reply = await page.evaluate(
+    async ([name, callArgs]) => {
+      try {
+        await window.__bonkoBackend.invoke(name, callArgs);
+        return { ok: true, at: performance.timeOrigin + performance.now() };
+      } catch (failure) {
+        return { ok: false, error: String(failure) };
+      }
+    },
+    [command, args],
+  );
+  if (!reply.ok) throw new Error(`${command} failed: ${reply.error}`);
+  return reply.at;
+}
+
+// Polled on a timer: a hidden page runs no animation frames.
+const pastSplash = (page) =>
+  page.waitForFunction(
+    () => document.querySelector('#root')?.childElementCount > 0 && !document.querySelector('.splash'),
+    null,
+    { polling: 100, timeout: 30_000 },
+  );
+
+async function attach(bonko) {
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${bonko.port}`, { noDefaults: true });
+  const page = browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(PAGE_URL_PREFIX));
+  if (!page) throw new Error('the program has no page to attach to');
+  return { browser, page };
+}
+
+function printUsage(label, cpu, memory) {
+  console.log(`  ${label}: CPU ${cpu.total.toFixed(2)} % of a core over ${cpu.seconds.toFixed(0)} s`);
+  for (const entry of cpu.processes) console.log(`    ${entry.comm.padEnd(16)} ${entry.percent.toFixed(2)} %`);
+  const threads = cpu.busiest.slice(0, 6).map((t) => `${t.comm} (${t.process}) ${t.percent.toFixed(2)} %`);
+  if (threads.length) console.log(`    busiest threads: ${threads.join(', ')}`);
+  if (memory) {
+    const parts = memory.processes.map((entry) => `${entry.comm} ${entry.pssMb.toFixed(1)}`);
+    console.log(`    PSS ${memory.pssMb.toFixed(1)} MB (${parts.join(', ')}); anonymous ${memory.anonMb.toFixed(1)} MB`);
+  }
+}
+
+async function startToDomContentLoaded(session) {
+  const bonko = await session.launchBonko();
+  try {
+    const loadedAt = await bonko.page.waitForFunction(
+      () => {
+        const [navigation] = performance.getEntriesByType('navigation');
+        return navigation && navigation.domContentLoadedEventEnd > 0
+          ? performance.timeOrigin + navigation.domContentLoadedEventEnd
+          : null;
+      },
+      null,
+      { polling: 50, timeout: 60_000 },
+    );
+    return (await loadedAt.jsonValue()) - bonko.spawnedAt;
+  } finally {
+    await bonko.stop();
+  }
+}
+
+async function startSection(session) {
+  const cold = await startToDomContentLoaded(session);
+  const warm = [];
+  for (let i = 0; i < WARM_STARTS; i += 1) warm.push(await startToDomContentLoaded(session));
+  console.log('start (spawn -> DOMContentLoaded)');
+  console.log(`  new profile ${cold.toFixed(0)} ms; warm ${warm.map((value) => value.toFixed(0)).join(', ')} ms`);
+  record('start -> DOMContentLoaded, warm median', `${median(warm).toFixed(0)} ms`, '≤ 500 ms');
+}
+
+async function bridgeSection(session) {
+  const bonko = await session.launchBonko({ args: ['--minimized'] });
+  try {
+    await bonko.bridgeReady();
+    const durations = await bonko.page.evaluate(async (count) => {
+      const backend = window.__bonkoBackend;
+      for (let i = 0; i < 20; i += 1) await backend.invoke('get_idle_time', {});
+      const times = [];
+      for (let i = 0; i < count; i += 1) {
+        const started = performance.now();
+        await backend.invoke('get_idle_time', {});
+        times.push(performance.now() - started);
+      }
+      return times;
+    }, ROUND_TRIPS);
+    const mean = durations.reduce((sum, value) => sum + value, 0) / durations.length;
+    console.log(`bridge round trip (get_idle_time x${ROUND_TRIPS})`);
+    console.log(`  mean ${mean.toFixed(3)} ms, median ${median(durations).toFixed(3)}, p95 ${percentile(durations, 95).toFixed(3)}`);
+    record('bridge round trip, mean', `${mean.toFixed(3)} ms`, '≤ 0.2 ms');
+  } finally {
+    await bonko.stop();
+  }
+}
+
+async function restSection(session) {
+  const bonko = await session.launchBonko({ args: ['--minimized'] });
+  try {
+    await bonko.bridgeReady();
+    await pastSplash(bonko.page);
+    console.log(`at rest (settle ${SETTLE_MS / 1000} s, then ${CPU_MS / 1000} s each; debugging client detached)`);
+
+    // Each state is set through the page, then measured with the client gone.
+    const measureAfter = async (label, arrange, { withMemory = true } = {}) => {
+      const attached = await attach(bonko);
+      try {
+        await arrange(attached.page);
+      } finally {
+        await attached.browser.close();
+      }
+      await sleep(SETTLE_MS);
+      const cpu = await cpuOver(bonko.pid, CPU_MS);
+      const memory = withMemory ? memoryNow(bonko.pid) : null;
+      printUsage(label, cpu, memory);
+      return { cpu, memory };
+    };
+
+    await bonko.browser.close();
+    const off = await measureAfter('hidden, slap detection off', (page) => invoke(page, 'set_feature_config', featureConfig(false)));
+    const on = await measureAfter('hidden, slap detection on', (page) => invoke(page, 'set_feature_config', featureConfig(true, 0.99)));
+    const shown = await measureAfter('dashboard shown', async (page) => {
+      await invoke(page, 'set_feature_config', featureConfig(false));
+      // Opened as the user would, by a click on the tray icon.
+      const panel = await connectTrayClient(session.bus.address);
+      try {
+        await panel.activate(await session.tray.waitForItem());
+      } finally {
+        panel.close();
+      }
+      await waitFor(() => isMainWindowViewable(session.display), { what: 'the window' });
+      await page.waitForFunction(() => Boolean(document.querySelector('.dashboard__title')), null, { polling: 100 });
+    });
+    const closed = await measureAfter('closed to the tray after being shown', async () => {
+      await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
+      await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
+    });
+    record('CPU hidden, slap detection off', `${off.cpu.total.toFixed(2)} %`, '≤ 0.2 %');
+    record('CPU hidden, slap detection on', `${on.cpu.total.toFixed(2)} %`, '≤ 0.5 %');
+    record('CPU dashboard shown', `${shown.cpu.total.toFixed(1)} %`, '≤ 20 %');
+    const perProcess = (memory) => memory.processes.map((entry) => entry.pssMb.toFixed(0)).join(' + ');
+    record('CPU closed to the tray after being shown', `${closed.cpu.total.toFixed(2)} %`, '≤ 0.2 %');
+    record('PSS hidden since start (per process)', `${off.memory.pssMb.toFixed(1)} MB (${perProcess(off.memory)})`, '≤ 180 MB');
+    record('PSS closed to the tray after being shown', `${closed.memory.pssMb.toFixed(1)} MB (${perProcess(closed.memory)})`, '≤ 180 MB');
+    record('PSS shown (per process)', `${shown.memory.pssMb.toFixed(1)} MB (${perProcess(shown.memory)})`, '');
+  } finally {
+    await bonko.stop();
+  }
+}
+
+async function soundSection(session) {
+  const tone = writeToneWav(join(session.root, 'tone.wav'), { frequency: 440, seconds: 5 });
+  const recorder = await startRecorder(session);
+  const bonko = await session.launchBonko({ args: ['--minimized'] });
+  try {
+    await bonko.bridgeReady();
+    await pastSplash(bonko.page);
+    const quiet = async () => {
+      await invoke(bonko.page, 'stop_sound', {});
+      await recorder.waitForSilence(recorder.frames(), { quietMs: 200 });
+    };
+    const plays = [];
+    for (let i = 0; i < PLAYS; i += 1) {
+      await quiet();
+      const from = recorder.frames();
+      const answeredAt = await invoke(bonko.page, 'play_sound', { name: 'fart.mp3' });
+      plays.push(recorder.frameTime(await recorder.waitForSound(from)) - answeredAt);
+    }
+    const stops = [];
+    for (let i = 0; i < PLAYS; i += 1) {
+      await quiet();
+      const from = recorder.frames();
+      await invoke(bonko.page, 'play_sound', { name: tone });
+      await recorder.waitForSound(from);
+      await sleep(200 + 17 * i); // stops at different points of the output's buffer
+      const answeredAt = await invoke(bonko.page, 'stop_sound', {});
+      const silentFrom = await recorder.waitForSilence(from + recorder.msToFrames(100), { quietMs: 300 });
+      stops.push(recorder.frameTime(silentFrom) - answeredAt);
+    }
+    console.log(`sound (window hidden; sink frames placed on the clock by the recorder, a few ms of its own delay included)`);
+    console.log(`  play_sound answered -> sound at the sink, x${PLAYS}: ${spread(plays)}`);
+    console.log(`  stop_sound answered -> silence at the sink, x${PLAYS}: ${spread(stops)}`);
+    record('play -> sound at the sink, median', `${median(plays).toFixed(1)} ms`, '≤ 30 ms');
+    record('stop -> silence, median', `${median(stops).toFixed(1)} ms`, '≤ 5 ms');
+  } finally {
+    await bonko.stop();
+    await recorder.stop();
+  }
+}
+
+async function clapSection(session) {
+  const sink = startSinkListener(session);
+  const bonko = await session.launchBonko({ args: ['--minimized'] });
+  try {
+    await bonko.bridgeReady();
+    await pastSplash(bonko.page);
+    await invoke(bonko.page, 'set_feature_config', featureConfig(true));
+    await sleep(2_000); // the capture stream opens
+    const latencies = [];
+    for (let clap = 0; clap < CLAPS; clap += 1) {
+      await sink.quiet();
+      const written = await session.microphone.queue(clapSamples());
+      latencies.push((await sink.soundStart()) - written);
+    }
+    console.log(`clap -> sound at the sink, x${CLAPS}: ${spread(latencies)}`);
+    record('clap -> sound at the sink, median', `${median(latencies).toFixed(1)} ms`, '≤ 40 ms');
+  } finally {
+    await bonko.stop();
+    await sink.stop();
+  }
+}
+
+const run = { start: startSection, bridge: bridgeSection, rest: restSection, sound: soundSection, clap: clapSection };
+const session = await startEnvironment();
+try {
+  for (const name of SECTIONS.filter((section) => chosen.includes(section))) await run[name](session);
+} finally {
+  await session.stop();
+}
+
+const width = Math.max(...table.map((row) => row.figure.length));
+const valueWidth = Math.max(...table.map((row) => row.value.length));
+console.log('\n| figure | measured | goal |\n|---|---|---|');
+for (const row of table) console.log(`| ${row.figure.padEnd(width)} | ${row.value.padEnd(valueWidth)} | ${row.goal} |`);

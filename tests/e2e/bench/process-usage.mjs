@@ -1,0 +1,92 @@
+// What a process tree costs: CPU per thread between two snapshots, and memory
+// per process (PSS, and anonymous memory, which file-page eviction on a loaded
+// machine does not move).
+import { readdirSync, readFileSync } from 'node:fs';
+import { descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
+import { sleep } from '../harness/wait.mjs';
+
+const TICKS_PER_SECOND = 100;
+
+function threadTicks(pid, tid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+    const comm = text.slice(text.indexOf('(') + 1, text.lastIndexOf(')'));
+    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return { comm, ticks: Number(fields[11]) + Number(fields[12]) };
+  } catch {
+    return null;
+  }
+}
+
+function listDir(path) {
+  try {
+    return readdirSync(path);
+  } catch {
+    return [];
+  }
+}
+
+const treeOf = (rootPid) => [readProcStat(rootPid), ...descendantsOf(rootPid)].filter(Boolean);
+
+// Every thread of the tree, keyed by tid, with its process's name.
+function snapshot(rootPid) {
+  const threads = new Map();
+  for (const process of treeOf(rootPid)) {
+    for (const tid of listDir(`/proc/${process.pid}/task`)) {
+      const thread = threadTicks(process.pid, tid);
+      if (thread) threads.set(tid, { ...thread, pid: process.pid, process: process.comm });
+    }
+  }
+  return { at: performance.now(), threads };
+}
+
+// CPU of the tree over `ms`, as a share of one core: the total, per process and
+// the busiest threads. Threads that started meanwhile count from zero.
+export async function cpuOver(rootPid, ms) {
+  const before = snapshot(rootPid);
+  await sleep(ms);
+  const after = snapshot(rootPid);
+  const seconds = (after.at - before.at) / 1000;
+  const percent = (ticks) => (ticks / TICKS_PER_SECOND / seconds) * 100;
+  const threads = [...after.threads].map(([tid, thread]) => ({
+    tid,
+    ...thread,
+    percent: percent(thread.ticks - (before.threads.get(tid)?.ticks ?? 0)),
+  }));
+  const processes = new Map();
+  for (const thread of threads) {
+    const entry = processes.get(thread.pid) ?? { pid: thread.pid, comm: thread.process, percent: 0 };
+    entry.percent += thread.percent;
+    processes.set(thread.pid, entry);
+  }
+  return {
+    seconds,
+    total: threads.reduce((sum, thread) => sum + thread.percent, 0),
+    processes: [...processes.values()],
+    busiest: threads.filter((thread) => thread.percent > 0).sort((a, b) => b.percent - a.percent),
+  };
+}
+
+function anonKb(pid) {
+  try {
+    const match = /^RssAnon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// PSS and anonymous memory of each process of the tree, in MB.
+export function memoryNow(rootPid) {
+  const processes = treeOf(rootPid).map((stat) => ({
+    pid: stat.pid,
+    comm: stat.comm,
+    pssMb: pssKb(stat.pid) / 1024,
+    anonMb: anonKb(stat.pid) / 1024,
+  }));
+  return {
+    processes,
+    pssMb: processes.reduce((sum, entry) => sum + entry.pssMb, 0),
+    anonMb: processes.reduce((sum, entry) => sum + entry.anonMb, 0),
+  };
+}
