@@ -17,8 +17,8 @@ let bonko;
 // Started in the tray, as at log-in: no window to draw, so the CPU figures are the
 // program's own. Past the splash the page has pushed its own settings (detection
 // off): every change afterwards is the tests'.
-async function launchPastSplash() {
-  const instance = await session.launchBonko({ args: ['--minimized'] });
+async function launchPastSplash({ alongside = false } = {}) {
+  const instance = await session.launchBonko({ args: ['--minimized'], alongside });
   await instance.bridgeReady();
   await instance.page.evaluate(async () => {
     window.__slaps = 0;
@@ -98,7 +98,7 @@ test('a microphone that delivers nothing costs next to no CPU', async (t) => {
   // out within a few hundred ms of reading, then nothing comes at all.
   session.microphone.pause();
   t.after(() => session.microphone.resume());
-  const silent = await launchPastSplash();
+  const silent = await launchPastSplash({ alongside: true });
   t.after(() => silent.stop());
   await setDetection(true, silent);
   await waitFor(streamCountIs(1, silent), { what: 'the recording stream' });

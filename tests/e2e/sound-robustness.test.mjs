@@ -98,7 +98,7 @@ test('a sound comes out whole, without a gap, while every core is busy', async (
 
 test('quitting while a sound plays silences it before the program has wound down', async () => {
   const tone = writeToneWav(join(fixtures, 'long.wav'), { frequency: 330, seconds: 20 });
-  const leaving = await session.launchBonko();
+  const leaving = await session.launchBonko({ alongside: true });
   try {
     await leaving.bridgeReady();
     await quiet(leaving);

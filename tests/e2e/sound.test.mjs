@@ -155,6 +155,7 @@ test('without an output device the program runs on and says the queue is closed'
   const alsaConfig = join(session.root, 'no-default-device.conf');
   writeFileSync(alsaConfig, '</usr/share/alsa/alsa.conf>\npcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n');
   const deaf = await session.launchBonko({
+    alongside: true,
     env: { PULSE_SERVER: `unix:${join(session.root, 'no-server', 'native')}`, ALSA_CONFIG_PATH: alsaConfig },
   });
   try {

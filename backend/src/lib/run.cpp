@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <variant>
 
 #include "audio/library_messages.h"
 #include "audio/microphone_thread.h"
@@ -27,6 +28,7 @@
 #include "shell/page_events.h"
 #include "shell/quiet_messages.h"
 #include "shell/quit_on_signals.h"
+#include "shell/single_instance.h"
 #include "shell/tray_icon.h"
 #include "shell/web_profile.h"
 
@@ -38,6 +40,10 @@ namespace bonko {
 namespace {
 
 constexpr int kContextFailureExitCode = 101;
+// A panel usually comes up within moments of the session; without one by then
+// (stock GNOME has none), a start in the tray would leave the user nothing to
+// open, so the window is shown once instead.
+constexpr int kNoTrayWaitMs = 5000;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -153,6 +159,34 @@ void onEventLoopReady(Shell& shell, const AppContext& context, const AppHandle& 
       std::move(playbackQueue), app,
       SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
                  runDeviceListenerThread, [&shell] { return buildTray(shell); }, fatal, printLine});
+
+  if (startInTray) {
+    QTimer::singleShot(kNoTrayWaitMs, shell.window.get(), [&shell] {
+      if (!shell.tray || shell.tray->hasHost() || shell.window->isVisible()) return;
+      printLine("No system tray found: showing the window instead");
+      bringBackWindow(shell);
+    });
+  }
+}
+
+// The one instance, or nullptr when this start has handed over to the running
+// one (`handedOver` set) or runs without the guard.
+std::unique_ptr<SingleInstance> claimInstance(const AppContext& context, bool startInTray,
+                                              bool& handedOver) {
+  handedOver = false;
+  const auto wish =
+      startInTray ? SingleInstance::Wish::StayHidden : SingleInstance::Wish::ShowWindow;
+  auto outcome =
+      SingleInstance::claim(instanceDir(), instanceName(context.product.identifier), wish);
+  if (auto* claimed = std::get_if<SingleInstance::Claimed>(&outcome)) {
+    return std::move(claimed->instance);
+  }
+  if (const auto* failed = std::get_if<SingleInstance::Failed>(&outcome)) {
+    printLine("Could not make sure Bonko runs only once: " + failed->reason.toStdString());
+    return nullptr;
+  }
+  handedOver = true;
+  return nullptr;
 }
 
 }  // namespace
@@ -180,6 +214,9 @@ int run(int argc, char** argv) {
 
   const bool startInTray = hasArgument(argc, argv, "--minimized");
   QApplication qapp(argc, argv);
+  bool handedOver = false;
+  const std::unique_ptr<SingleInstance> instance = claimInstance(*context, startInTray, handedOver);
+  if (handedOver) return 0;
   states->soundDirs = soundSearchDirs();  // needs the application object for its folder
   QApplication::setApplicationDisplayName(context->product.name);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -192,6 +229,13 @@ int run(int argc, char** argv) {
 
   Shell shell;
   shell.profile = makePersistentProfile(*shell.assets);
+  if (instance) {
+    instance->onWish([&shell](SingleInstance::Wish wish) {
+      if (wish == SingleInstance::Wish::ShowWindow && shell.window && shell.commands) {
+        bringBackWindow(shell);
+      }
+    });
+  }
 
   QTimer::singleShot(
       0, &qapp,

@@ -38,6 +38,9 @@ class TrayIcon final : public QObject, public TrayControl {
 
   void setTooltip(std::string_view text) override;
 
+  // Whether a tray host has been found and the icon is on it.
+  bool hasHost() const { return icon_ != nullptr; }
+
  private:
   void buildWhenAHostExists();
   void build();

@@ -1,5 +1,8 @@
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBonko } from './bonko.mjs';
+import { bonkoBinary } from './paths.mjs';
+import { startProcess } from './processes.mjs';
 import { startDbusSession } from './dbus-session.mjs';
 import { makeFakeOpener } from './fake-opener.mjs';
 import { makeHomeDirs } from './home-dirs.mjs';
@@ -28,6 +31,14 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
     for (const stopOne of stoppers.reverse()) await stopOne().catch(() => {});
     temp.remove();
   }
+
+  let runtimeDirs = 0;
+  const newRuntimeDir = () => {
+    runtimeDirs += 1;
+    const dir = join(temp.path, `run-${runtimeDirs}`);
+    mkdirSync(dir, { mode: 0o700 });
+    return dir;
+  };
 
   try {
     const homeDirs = makeHomeDirs(temp.path);
@@ -79,10 +90,13 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       opener,
       homeDirs,
       env: baseEnv,
-      async launchBonko({ args = [], env = {}, startupTimeoutMs } = {}) {
+      // The program runs once per user (per runtime folder): `alongside` gives a
+      // start a runtime folder of its own, so that it runs beside one already
+      // running instead of handing over to it.
+      async launchBonko({ args = [], env = {}, startupTimeoutMs, alongside = false } = {}) {
         const instance = await launchBonko({
           args,
-          env: { ...baseEnv, ...env },
+          env: { ...baseEnv, ...(alongside ? { XDG_RUNTIME_DIR: newRuntimeDir() } : {}), ...env },
           cwd: temp.path,
           artifactsDir: join(temp.path, 'playwright'),
           startupTimeoutMs,
@@ -94,6 +108,13 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
           return stopInstance(...stopArgs);
         };
         return instance;
+      },
+      // A start that is expected to end by itself (a second start hands over to
+      // the running instance): the bare process, without the debugging client.
+      spawnBonko({ args = [], env = {} } = {}) {
+        const started = startProcess(bonkoBinary, args, { env: { ...baseEnv, ...env }, cwd: temp.path, name: 'bonko (again)' });
+        launched.add({ stop: () => started.stop({ signal: 'SIGTERM', timeoutMs: 10_000 }) });
+        return started;
       },
       stop,
     };
