@@ -6,6 +6,9 @@ that have room for them. Each size is drawn from the same shapes at its own
 resolution, with line widths held to at least one pixel, so the 16 px icon stays
 readable instead of being a blurred copy of the large one.
 
+The same shapes are also written as an SVG for the desktop's scalable icon, at the
+limit of no pixel at all, so it matches the largest PNGs.
+
 Standard library only. Run from anywhere:  /usr/bin/python3 scripts/make-icons.py
 """
 
@@ -18,6 +21,11 @@ import zlib
 ICON_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "backend", "icons")
 
 ICO_SIZES = (16, 24, 32, 48, 64, 72, 96, 128, 256)
+
+# The one name the desktop knows the application by: its desktop file, AppStream
+# component and icons all carry it.
+APP_ID = "app.bonko.Bonko"
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 
 # Apple's PNG-based icon types and the pixel size each one holds.
 ICNS_ENTRIES = (
@@ -137,14 +145,20 @@ def mix(c0, c1, t):
     return tuple(a + (b - a) * t for a, b in zip(c0, c1))
 
 
+def tile_geometry(size):
+    """Margin, corner radius and rim width of the tile; size None is the scalable drawing."""
+    pixel = 1.0 / size if size else 0.0
+    # Whole-pixel margin and rim keep the tile's straight edges crisp at small sizes.
+    margin = round(size * 0.04) * pixel if size else 0.04
+    rim = max(pixel, round(size * 0.03) * pixel) if size else 0.03
+    return margin, 0.22, rim
+
+
 def render(size):
     """Returns size*size RGBA pixels, rows from the top, as a bytes object."""
     pixel = 1.0 / size
-    # Whole-pixel margin and rim keep the tile's straight edges crisp at small sizes.
-    margin = round(size * 0.04) * pixel
+    margin, radius, rim = tile_geometry(size)
     half = 0.5 - margin
-    radius = 0.22
-    rim = max(pixel, round(size * 0.03) * pixel)
     mallet = Mallet(pixel)
     detailed = size >= 32
     sparks = impact_marks(mallet) if size >= 48 else []
@@ -261,6 +275,82 @@ def icns(pngs):
     return b"icns" + struct.pack(">I", 8 + len(body)) + body
 
 
+def svg():
+    """The artwork as an SVG, shape for shape as render() draws it."""
+    margin, radius, rim = tile_geometry(None)
+    half = 0.5 - margin
+    mallet = Mallet(0.0)
+    spark_r = 0.022
+    angle = math.degrees(Mallet.ANGLE)
+
+    def n(value):
+        return f"{value:.5f}".rstrip("0").rstrip(".")
+
+    def rgb(color):
+        return "#%02x%02x%02x" % color
+
+    head_y = mallet.head_cy - mallet.head_hh
+    head = (
+        f'x="{n(-mallet.head_hw)}" y="{n(head_y)}" width="{n(2 * mallet.head_hw)}" '
+        f'height="{n(2 * mallet.head_hh)}" rx="{n(mallet.head_r)}"'
+    )
+    handle = (
+        f'x1="0" y1="{n(mallet.handle_top - 0.02)}" x2="0" y2="{n(mallet.handle_end)}" '
+        'stroke-linecap="round"'
+    )
+    band_w = max(mallet.ink * 0.8, 0.035)
+    band_off = mallet.head_hw * 0.62
+    # The glow's strength falls with the square of the distance from its centre.
+    glow_stops = "".join(
+        f'<stop offset="{n(t / 8)}" stop-color="#ffecbe" stop-opacity="{n(0.35 * (1 - t / 8) ** 2)}"/>'
+        for t in range(9)
+    )
+    sparks = "".join(
+        f'<line x1="{n(a)}" y1="{n(b)}" x2="{n(c)}" y2="{n(d)}"/>' for a, b, c, d in impact_marks(mallet)
+    )
+    tile = (
+        f'x="{n(margin)}" y="{n(margin)}" width="{n(2 * half)}" height="{n(2 * half)}" rx="{n(radius)}"'
+    )
+    rim_rect = (
+        f'x="{n(margin + rim / 2)}" y="{n(margin + rim / 2)}" width="{n(2 * half - rim)}" '
+        f'height="{n(2 * half - rim)}" rx="{n(radius - rim / 2)}"'
+    )
+    lines = [
+        '<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">',
+        "<defs>",
+        f'<linearGradient id="tile" gradientUnits="userSpaceOnUse" x1="0" y1="{n(margin)}" x2="0" '
+        f'y2="{n(1 - margin)}"><stop offset="0" stop-color="{rgb(TILE_TOP)}"/>'
+        f'<stop offset="1" stop-color="{rgb(TILE_BOTTOM)}"/></linearGradient>',
+        f'<radialGradient id="glow" gradientUnits="userSpaceOnUse" cx="0.3" cy="0.22" r="0.55">{glow_stops}'
+        "</radialGradient>",
+        f'<linearGradient id="shade" gradientUnits="userSpaceOnUse" x1="0" '
+        f'y1="{n(mallet.head_cy - 0.1 * mallet.head_hh)}" x2="0" y2="{n(mallet.head_cy + 0.9 * mallet.head_hh)}">'
+        f'<stop offset="0" stop-color="{rgb(HEAD_SHADE)}" stop-opacity="0"/>'
+        f'<stop offset="1" stop-color="{rgb(HEAD_SHADE)}" stop-opacity="0.8"/></linearGradient>',
+        f'<clipPath id="head"><rect {head}/></clipPath>',
+        "</defs>",
+        '<g transform="scale(512)">',
+        f'<rect {tile} fill="url(#tile)"/>',
+        f'<rect {tile} fill="url(#glow)"/>',
+        f'<rect {rim_rect} fill="none" stroke="{rgb(TILE_RIM)}" stroke-width="{n(rim)}"/>',
+        f'<g stroke="{rgb(SPARK)}" stroke-width="{n(2 * spark_r)}" stroke-linecap="round">{sparks}</g>',
+        f'<g transform="translate({n(Mallet.ORIGIN[0])} {n(Mallet.ORIGIN[1])}) rotate({n(angle)})">',
+        f'<line {handle} stroke="{rgb(INK)}" stroke-width="{n(2 * (mallet.handle_hw + mallet.ink))}"/>',
+        f'<rect {head} fill="{rgb(INK)}" stroke="{rgb(INK)}" stroke-width="{n(2 * mallet.ink)}"/>',
+        f'<line {handle} stroke="{rgb(HANDLE)}" stroke-width="{n(2 * mallet.handle_hw)}"/>',
+        f'<rect {head} fill="{rgb(HEAD)}"/>',
+        f'<rect {head} fill="url(#shade)"/>',
+        f'<g clip-path="url(#head)" fill="{rgb(BAND)}">',
+        f'<rect x="{n(-band_off - band_w / 2)}" y="{n(head_y)}" width="{n(band_w)}" height="{n(2 * mallet.head_hh)}"/>',
+        f'<rect x="{n(band_off - band_w / 2)}" y="{n(head_y)}" width="{n(band_w)}" height="{n(2 * mallet.head_hh)}"/>',
+        "</g>",
+        "</g>",
+        "</g>",
+        "</svg>",
+    ]
+    return ("\n".join(lines) + "\n").encode("ascii")
+
+
 # ---------------------------------------------------------------- main -------
 
 
@@ -281,9 +371,14 @@ def main():
         "icon.icns": icns([(kind, png(s, image(s))) for kind, s in ICNS_ENTRIES]),
         "icon-16x16.rgba": image(16),
     }
+    # The desktop's icon theme layout, as installed under share/icons/hicolor.
+    for size in HICOLOR_SIZES:
+        files[f"hicolor/{size}x{size}/apps/{APP_ID}.png"] = png(size, image(size))
+    files[f"hicolor/scalable/apps/{APP_ID}.svg"] = svg()
     assert len(files["icon-16x16.rgba"]) == 16 * 16 * 4
     for name, data in files.items():
         path = os.path.join(ICON_DIR, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
         print(f"wrote {os.path.relpath(path)} ({len(data)} bytes)")
