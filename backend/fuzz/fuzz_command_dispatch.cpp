@@ -35,6 +35,8 @@ class StateHandlers final : public CommandHandlers {
   }
   std::uint64_t listen(const std::string&) override { return 1; }
   void unlisten(const std::string&, std::uint64_t) override {}
+  std::variant<bool, std::string> autostartEnabled() override { return false; }
+  std::optional<std::string> setAutostart(bool) override { return std::nullopt; }
   void openFileDialog(OpenDialogArgs, ReplySink done) override {
     done(CommandReply::success(nullptr));
   }

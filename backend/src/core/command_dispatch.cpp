@@ -38,7 +38,7 @@ struct Operation {
 };
 
 // Everything the page may call: the program's commands and the shell facilities
-// it is granted (event subscription, the open-file dialog).
+// it is granted (event subscription, the open-file dialog, start at log-in).
 constexpr Operation kOperations[] = {
     {"play_sound",
      [](const StrictJson& args, CommandHandlers& h) {
@@ -80,6 +80,24 @@ constexpr Operation kOperations[] = {
          h.unlisten(a.event, a.id);
          return CommandReply::success(nullptr);
        });
+     }},
+    {"plugin:autostart|is_enabled",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withoutArgs("plugin:autostart|is_enabled", args, [&] {
+         auto state = h.autostartEnabled();
+         if (auto* error = std::get_if<std::string>(&state)) return CommandReply::failure(*error);
+         return CommandReply::success(std::get<bool>(state));
+       });
+     }},
+    {"plugin:autostart|enable",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withoutArgs("plugin:autostart|enable", args,
+                          [&] { return fromError(h.setAutostart(true)); });
+     }},
+    {"plugin:autostart|disable",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withoutArgs("plugin:autostart|disable", args,
+                          [&] { return fromError(h.setAutostart(false)); });
      }},
     {"plugin:dialog|open", nullptr,
      [](const StrictJson& args, CommandHandlers& h, ReplySink done) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "core/command_args.h"
 #include "core/command_reply.h"
@@ -29,6 +30,11 @@ class CommandHandlers {
   // The native open-file dialog. `done` gets the chosen path, null when the user
   // cancelled, or the error; a dialog that cannot be opened may answer at once.
   virtual void openFileDialog(OpenDialogArgs args, ReplySink done) = 0;
+
+  // Starting with the session: the state as it is on disk now (or why it cannot
+  // be read), and switching it.
+  virtual std::variant<bool, std::string> autostartEnabled() = 0;
+  virtual std::optional<std::string> setAutostart(bool enabled) = 0;
 };
 
 }  // namespace bonko

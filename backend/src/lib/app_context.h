@@ -10,7 +10,9 @@ struct ProductInfo {
   QString name = QStringLiteral("Bonko");
   QString version = QStringLiteral("0.1.0");
   QString description = QStringLiteral("Back to work focus app");
-  QString identifier = QStringLiteral("app.bonko.desktop");
+  // Names the desktop file, the icons, the AppStream entry, the autostart entry and
+  // the instance lock alike.
+  QString identifier = QStringLiteral("app.bonko.Bonko");
 };
 
 struct WindowConfig {

@@ -9,10 +9,12 @@
 namespace bonko {
 
 BackendCommands::BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle,
-                                 WindowControl& window, FileDialogs& dialogs,
-                                 EventSubscriptions& subscriptions, Options options)
+                                 std::unique_ptr<Autostart> autostart, WindowControl& window,
+                                 FileDialogs& dialogs, EventSubscriptions& subscriptions,
+                                 Options options)
     : app_(std::move(app)),
       idle_(std::move(idle)),
+      autostart_(std::move(autostart)),
       window_(window),
       dialogs_(dialogs),
       subscriptions_(subscriptions),
@@ -59,6 +61,16 @@ void BackendCommands::openFileDialog(OpenDialogArgs args, ReplySink done) {
     (*sink)(CommandReply::success(path ? nlohmann::json(*path) : nlohmann::json(nullptr)));
   });
   if (error) (*sink)(CommandReply::failure(*error));
+}
+
+std::variant<bool, std::string> BackendCommands::autostartEnabled() {
+  if (!autostart_) return std::string("Starting at login is not available on this system");
+  return autostart_->isEnabled();
+}
+
+std::optional<std::string> BackendCommands::setAutostart(bool enabled) {
+  if (!autostart_) return "Starting at login is not available on this system";
+  return autostart_->setEnabled(enabled);
 }
 
 }  // namespace bonko

@@ -8,6 +8,7 @@
 #include "lib/file_dialogs.h"
 #include "lib/tray_control.h"
 #include "lib/window_control.h"
+#include "platform/autostart.h"
 #include "platform/idle_source.h"
 
 namespace bonko {
@@ -22,8 +23,9 @@ class BackendCommands final : public CommandHandlers {
     bool startInTray = false;
   };
 
-  BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle, WindowControl& window,
-                  FileDialogs& dialogs, EventSubscriptions& subscriptions, Options options);
+  BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle,
+                  std::unique_ptr<Autostart> autostart, WindowControl& window, FileDialogs& dialogs,
+                  EventSubscriptions& subscriptions, Options options);
 
   std::optional<std::string> playSound(std::optional<std::string> name) override;
   std::optional<std::string> stopSound() override;
@@ -33,6 +35,8 @@ class BackendCommands final : public CommandHandlers {
   std::uint64_t listen(const std::string& event) override;
   void unlisten(const std::string& event, std::uint64_t id) override;
   void openFileDialog(OpenDialogArgs args, ReplySink done) override;
+  std::variant<bool, std::string> autostartEnabled() override;
+  std::optional<std::string> setAutostart(bool enabled) override;
 
   // The user opened the window (from the tray): page requests count from now on.
   void userOpenedWindow() { options_.startInTray = false; }
@@ -43,6 +47,7 @@ class BackendCommands final : public CommandHandlers {
  private:
   AppHandle app_;
   std::unique_ptr<IdleSource> idle_;
+  std::unique_ptr<Autostart> autostart_;
   WindowControl& window_;
   FileDialogs& dialogs_;
   EventSubscriptions& subscriptions_;

@@ -141,9 +141,15 @@ void onEventLoopReady(Shell& shell, const AppContext& context, const AppHandle& 
                       Receiver<PlaybackCommand> playbackQueue) {
   shell.window = std::make_unique<MainWindow>(context.mainWindow, shell.profile.get());
   shell.dialogs = std::make_unique<QtFileDialogs>(shell.window.get());
-  shell.commands =
-      std::make_unique<BackendCommands>(app, makeSessionIdleSource(), *shell.window, *shell.dialogs,
-                                        shell.subscriptions, BackendCommands::Options{startInTray});
+  AutostartProgram autostart{
+      .executable = QCoreApplication::applicationFilePath().toStdU16String(),
+      .applicationId = context.product.identifier.toStdString(),
+      .name = context.product.name.toStdString(),
+      .comment = context.product.description.toStdString(),
+  };
+  shell.commands = std::make_unique<BackendCommands>(
+      app, makeSessionIdleSource(), makeSessionAutostart(std::move(autostart)), *shell.window,
+      *shell.dialogs, shell.subscriptions, BackendCommands::Options{startInTray});
   shell.bridge =
       std::make_unique<Bridge>(context.mainWindow.label, *shell.commands, shell.subscriptions);
   shell.channel = std::make_unique<QWebChannel>();
@@ -219,6 +225,9 @@ int run(int argc, char** argv) {
   if (handedOver) return 0;
   states->soundDirs = soundSearchDirs();  // needs the application object for its folder
   QApplication::setApplicationDisplayName(context->product.name);
+  // Lets the desktop match the window to the installed menu entry and its icon
+  // (the Wayland app id; on X11 the window class does that, from the name above).
+  QGuiApplication::setDesktopFileName(context->product.identifier);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context->defaultWindowIcon)));
   QuitOnSignals quitOnSignals;

@@ -48,8 +48,19 @@ class RecordingHandlers final : public CommandHandlers {
     dialogDone = std::move(done);
   }
 
+  std::variant<bool, std::string> autostartEnabled() override {
+    ran.push_back("autostart_enabled");
+    return autostartState;
+  }
+  std::optional<std::string> setAutostart(bool enabled) override {
+    ran.push_back(enabled ? "autostart_on" : "autostart_off");
+    return autostartError;
+  }
+
   std::optional<OpenDialogArgs> dialogArgs;
   ReplySink dialogDone;
+  std::variant<bool, std::string> autostartState = false;
+  std::optional<std::string> autostartError;
 };
 
 // What `requestCommand` answered, and how many times.
@@ -85,6 +96,9 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
        R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[]})", nullptr},
       {"plugin:event|listen", R"({"event":"slap"})", 7},
       {"plugin:event|unlisten", R"({"event":"slap","id":7})", nullptr},
+      {"plugin:autostart|is_enabled", R"({})", false},
+      {"plugin:autostart|enable", R"({})", nullptr},
+      {"plugin:autostart|disable", "", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + " " + c.args);
@@ -236,6 +250,27 @@ TEST(CommandDispatch, HandlerErrorsReachThePageVerbatim) {
   const CommandReply reply = dispatchCommand("main", "play_sound", "{}", handlers);
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error, "sending on a closed channel");
+}
+
+// A start-at-login switch that cannot be read or written says why on the page.
+TEST(CommandDispatch, AutostartStateAndErrorsReachThePage) {
+  RecordingHandlers handlers;
+  handlers.autostartState = true;
+  EXPECT_EQ(dispatchCommand("main", "plugin:autostart|is_enabled", "{}", handlers).value, true);
+  handlers.autostartState = std::string("/home/u/.config/autostart: Permission denied");
+  const CommandReply unreadable =
+      dispatchCommand("main", "plugin:autostart|is_enabled", "{}", handlers);
+  EXPECT_FALSE(unreadable.ok);
+  EXPECT_EQ(unreadable.error, "/home/u/.config/autostart: Permission denied");
+  handlers.autostartError = "/home/u/.config/autostart: Read-only file system";
+  const CommandReply unwritable =
+      dispatchCommand("main", "plugin:autostart|enable", "{}", handlers);
+  EXPECT_FALSE(unwritable.ok);
+  EXPECT_EQ(unwritable.error, "/home/u/.config/autostart: Read-only file system");
+  EXPECT_EQ(handlers.ran,
+            (std::vector<std::string>{"autostart_enabled", "autostart_enabled", "autostart_on"}));
+  EXPECT_FALSE(dispatchCommand("other", "plugin:autostart|enable", "{}", handlers).ok);
+  EXPECT_EQ(handlers.ran.size(), 3U);
 }
 
 TEST(CommandDispatch, DuplicateKeysOutsideReadArgumentsAreIgnored) {

@@ -22,7 +22,7 @@ struct Fixture {
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle,
                            bool startInTray = false) {
     return BackendCommands(AppHandle(states), std::make_unique<FakeIdleSource>(std::move(idle)),
-                           window, dialogs, subscriptions, {startInTray});
+                           nullptr, window, dialogs, subscriptions, {startInTray});
   }
 };
 

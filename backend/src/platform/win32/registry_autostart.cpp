@@ -1,0 +1,96 @@
+#include "platform/win32/registry_autostart.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/autostart_entry.h"
+#include "core/utf8_path.h"
+
+namespace bonko {
+namespace {
+
+std::string systemMessage(LSTATUS status) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (length > 0 && buffer) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0,
+                                          nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(bytes));
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), bytes, nullptr,
+                        nullptr);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+      text.pop_back();
+    }
+  }
+  if (buffer) LocalFree(buffer);
+  if (text.empty()) text = "error " + std::to_string(status);
+  return text;
+}
+
+std::string failure(const char* what, LSTATUS status) {
+  return std::string(what) + ": " + systemMessage(status);
+}
+
+}  // namespace
+
+RegistryAutostart::Keys RegistryAutostart::sessionKeys() {
+  return {LR"(Software\Microsoft\Windows\CurrentVersion\Run)",
+          LR"(Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run)"};
+}
+
+RegistryAutostart::RegistryAutostart(Keys keys, std::wstring valueName, std::wstring command)
+    : keys_(std::move(keys)), valueName_(std::move(valueName)), command_(std::move(command)) {}
+
+std::variant<bool, std::string> RegistryAutostart::isEnabled() {
+  DWORD size = 0;
+  LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, keys_.run.c_str(), valueName_.c_str(),
+                                RRF_RT_ANY, nullptr, nullptr, &size);
+  if (status == ERROR_FILE_NOT_FOUND) return false;
+  if (status != ERROR_SUCCESS) return failure("reading the Run key", status);
+
+  std::vector<std::uint8_t> approved(64);
+  DWORD approvedSize = static_cast<DWORD>(approved.size());
+  status = RegGetValueW(HKEY_CURRENT_USER, keys_.approved.c_str(), valueName_.c_str(),
+                        RRF_RT_REG_BINARY, nullptr, approved.data(), &approvedSize);
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  if (status != ERROR_SUCCESS) return failure("reading StartupApproved", status);
+  approved.resize(approvedSize);
+  return startupApprovedAllows(approved);
+}
+
+std::optional<std::string> RegistryAutostart::setEnabled(bool enabled) {
+  if (enabled) {
+    const auto bytes = static_cast<DWORD>((command_.size() + 1) * sizeof(wchar_t));
+    const LSTATUS status = RegSetKeyValueW(HKEY_CURRENT_USER, keys_.run.c_str(), valueName_.c_str(),
+                                           REG_SZ, command_.c_str(), bytes);
+    if (status != ERROR_SUCCESS) return failure("writing the Run key", status);
+  } else {
+    const LSTATUS status =
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, keys_.run.c_str(), valueName_.c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+      return failure("removing the Run value", status);
+    }
+  }
+  // A switch-off the user made in Task Manager would otherwise outlive a switch
+  // turned on here; with no value left, Windows runs whatever the Run key holds.
+  const LSTATUS status =
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, keys_.approved.c_str(), valueName_.c_str());
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+    return failure("clearing StartupApproved", status);
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<Autostart> makeSessionAutostart(AutostartProgram program) {
+  std::wstring command = L"\"" + program.executable.wstring() + L"\" ";
+  for (const char c : kAutostartArgument) command += static_cast<wchar_t>(c);
+  return std::make_unique<RegistryAutostart>(RegistryAutostart::sessionKeys(), L"Bonko",
+                                             std::move(command));
+}
+
+}  // namespace bonko

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/autostart.h"
+
+namespace bonko {
+
+// An XDG autostart entry: <config home>/autostart/<application id>.desktop,
+// which every freedesktop session (GNOME, KDE, Xfce, wlroots-based ones with a
+// session starter) runs at log-in. Written as a file of its own, never a link to
+// the installed desktop file: the entry carries --minimized and must stay valid
+// whatever happens to the installed copy.
+class XdgAutostart final : public Autostart {
+ public:
+  XdgAutostart(const std::filesystem::path& configHome, AutostartProgram program);
+
+  std::variant<bool, std::string> isEnabled() override;
+  std::optional<std::string> setEnabled(bool enabled) override;
+
+  const std::filesystem::path& entryPath() const { return entry_; }
+
+ private:
+  std::optional<std::string> write();
+  std::optional<std::string> remove();
+
+  std::filesystem::path entry_;
+  AutostartProgram program_;
+};
+
+// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
+std::filesystem::path xdgConfigHome();
+
+}  // namespace bonko
