@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWebChannel>
 #include <cstdio>
@@ -235,6 +236,16 @@ int run(int argc, char** argv) {
   // through it would outlast the user's Quit.
   QObject::connect(&qapp, &QCoreApplication::aboutToQuit,
                    [states] { states->audio.send(StopCommand{}); });
+  // At log-out the session manager asks to save, then ends the program with an
+  // ordinary quit (as SIGTERM does), so the page's storage is written. It must
+  // not restore Bonko at the next log-in as well: the autostart entry, if the
+  // user wants one, starts it in the tray; a restored copy would open its window.
+  QObject::connect(&qapp, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartNever);
+  });
+  QObject::connect(&qapp, &QGuiApplication::saveStateRequest, [](QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartNever);
+  });
 
   Shell shell;
   shell.profile = makePersistentProfile(*shell.assets);
