@@ -270,6 +270,8 @@ describe("the page's shared client", () => {
       callRaw: defaultClient.callRaw,
       requestRaw: defaultClient.requestRaw,
       openAudioFile: defaultClient.openAudioFile,
+      isStartAtLoginEnabled: defaultClient.isStartAtLoginEnabled,
+      setStartAtLogin: defaultClient.setStartAtLogin,
     });
   });
 });

@@ -70,6 +70,10 @@ export interface Backend {
   requestRaw: (operation: string, argsJson: string) => Promise<unknown>;
   /** The native open-file dialog, modal to the window: a full path, or null when cancelled. */
   openAudioFile: () => Promise<string | null>;
+  /** Whether the session starts the program at log-in, as it stands on disk now. */
+  isStartAtLoginEnabled: () => Promise<boolean>;
+  /** Writes or removes the log-in entry; rejects with the backend's reason. */
+  setStartAtLogin: (enabled: boolean) => Promise<void>;
 }
 
 /** The `bonko` object as QWebChannel presents it to the page. */
@@ -168,6 +172,16 @@ export function createBackend(connect: ConnectBridge): Backend {
     throw new Error(`The backend answered no path from the open-file dialog: ${JSON.stringify(path)}`);
   }
 
+  async function isStartAtLoginEnabled(): Promise<boolean> {
+    const enabled = await callRaw("plugin:autostart|is_enabled", "{}");
+    if (typeof enabled === "boolean") return enabled;
+    throw new Error(`The backend answered no state for start at login: ${JSON.stringify(enabled)}`);
+  }
+
+  async function setStartAtLogin(enabled: boolean): Promise<void> {
+    await callRaw(enabled ? "plugin:autostart|enable" : "plugin:autostart|disable", "{}");
+  }
+
   function invoke<K extends CommandName>(cmd: K, ...[args]: ArgsParam<K>): Promise<CommandResult[K]> {
     // The backend owns the result's shape; the maps above mirror its contract.
     return callRaw(cmd, JSON.stringify(args ?? {})) as Promise<CommandResult[K]>;
@@ -189,7 +203,7 @@ export function createBackend(connect: ConnectBridge): Backend {
     };
   }
 
-  return { invoke, listen, callRaw, requestRaw, openAudioFile };
+  return { invoke, listen, callRaw, requestRaw, openAudioFile, isStartAtLoginEnabled, setStartAtLogin };
 }
 
 interface WebChannel {
@@ -237,7 +251,7 @@ export function connectWebChannel(scope: QtGlobals = globalThis as QtGlobals): P
 
 const backend = createBackend(() => connectWebChannel());
 
-export const { invoke, listen, callRaw, requestRaw, openAudioFile } = backend;
+export const { invoke, listen, callRaw, requestRaw, openAudioFile, isStartAtLoginEnabled, setStartAtLogin } = backend;
 
 declare global {
   interface Window {

@@ -1,19 +1,14 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { invoke, listen, openAudioFile } from "./backend";
+import { invoke, isStartAtLoginEnabled, listen, openAudioFile, setStartAtLogin } from "./backend";
 import { AppShell } from "./shell/AppShell";
-import { mirrorVisibility } from "./shell/visibilityAttribute";
 import "./styles/index.css";
-
-// Before the first render: a page started in a hidden window must never run its
-// endless animations.
-mirrorVisibility();
 
 const mount = document.getElementById("root");
 if (mount === null) throw new Error('The page document has no element with id "root"');
 
 createRoot(mount).render(
   <StrictMode>
-    <AppShell backend={{ invoke, listen, openAudioFile }} />
+    <AppShell backend={{ invoke, listen, openAudioFile, isStartAtLoginEnabled, setStartAtLogin }} />
   </StrictMode>,
 );

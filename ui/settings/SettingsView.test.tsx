@@ -164,7 +164,7 @@ describe("header, tiles and footer", () => {
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
-    expect(sections).toStrictEqual(["Idle Detection", "Advanced Detection", "Roast Library"]);
+    expect(sections).toStrictEqual(["Idle Detection", "Advanced Detection", "Roast Library", "Startup"]);
   });
 
   it.each([

@@ -1,4 +1,4 @@
-import { Bell, ChevronLeft, Mic, MonitorUp, Moon, Music, SlidersVertical, Sun, Zap } from "lucide-react";
+import { Bell, ChevronLeft, Mic, MonitorUp, Moon, Music, Power, SlidersVertical, Sun, Zap } from "lucide-react";
 import type { Dispatch, SetStateAction } from "react";
 import type { PageBackend } from "../shell/pageBackend";
 import type { SoundEntry } from "../sounds/soundCatalogue";
@@ -9,11 +9,12 @@ import { IdlePresetButtons } from "./IdlePresetButtons";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
+import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
 
 export interface SettingsViewProps {
-  /** What the sound library calls itself: previews and the open-file dialog. */
-  backend: Pick<PageBackend, "invoke" | "openAudioFile">;
+  /** What the view calls itself: previews, the open-file dialog and the log-in entry. */
+  backend: Pick<PageBackend, "invoke" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin">;
   idleThreshold: number;
   setIdleThreshold: (seconds: number) => void;
   isRepeatEnabled: boolean;
@@ -133,6 +134,10 @@ export function SettingsView(props: SettingsViewProps) {
             sounds={props.sounds}
             setSounds={props.setSounds}
           />
+        </SettingsSection>
+
+        <SettingsSection icon={Power} iconClassName="text-orange-500" title="Startup">
+          <StartAtLoginSwitch backend={props.backend} />
         </SettingsSection>
       </div>
 

@@ -74,7 +74,31 @@ export function fakeBackend() {
     return dialog.answer;
   });
 
-  const backend: PageBackend = { invoke: invoke as PageBackend["invoke"], listen, openAudioFile };
+  // The log-in entry as the backend would find it on disk, and what reading or
+  // writing it answers instead: an Error to reject with.
+  const startAtLogin: { enabled: boolean; readError: Error | null; writeError: Error | null } = {
+    enabled: false,
+    readError: null,
+    writeError: null,
+  };
+  const isStartAtLoginEnabled = vi.fn(async (): Promise<boolean> => {
+    await Promise.resolve();
+    if (startAtLogin.readError) throw startAtLogin.readError;
+    return startAtLogin.enabled;
+  });
+  const setStartAtLogin = vi.fn(async (enabled: boolean): Promise<void> => {
+    await Promise.resolve();
+    if (startAtLogin.writeError) throw startAtLogin.writeError;
+    startAtLogin.enabled = enabled;
+  });
+
+  const backend: PageBackend = {
+    invoke: invoke as PageBackend["invoke"],
+    listen,
+    openAudioFile,
+    isStartAtLoginEnabled,
+    setStartAtLogin,
+  };
 
   return {
     backend,
@@ -82,6 +106,8 @@ export function fakeBackend() {
     listen,
     openAudioFile,
     dialog,
+    startAtLogin,
+    setStartAtLogin,
     calls,
     answers,
     /** Commands sent so far, by name only. */
