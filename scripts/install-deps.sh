@@ -11,6 +11,7 @@ BUILD_PACKAGES=(
   portaudio19-dev libpulse-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev
   python3
+  dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps and the ELF check before it
 )
 
 TEST_PACKAGES=(
@@ -21,6 +22,7 @@ TEST_PACKAGES=(
   procps psmisc
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
+  desktop-file-utils appstream
 )
 
 want=("${BUILD_PACKAGES[@]}")
