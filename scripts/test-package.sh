@@ -134,10 +134,14 @@ installed_by_us=()
 status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
 [[ -z "$status" || "$status" == not-installed ]] || fail "$package is still $status"
 
-# Left out of the comparison: caches that package triggers rebuild for every
-# package that adds icons or menu entries, which stay (rebuilt) after removal.
-snapshot | grep -v -x -E '. (/usr/share/icons/hicolor/icon-theme\.cache|/usr/share/applications/mimeinfo\.cache)' \
-  >"$work/after"
+# The caches that triggers rebuild whenever a package adds or removes icons or
+# menu entries stay, rebuilt, after the purge (and may have been created by the
+# install): they are left out of the comparison, but must no longer name us.
+caches=(/usr/share/icons/hicolor/icon-theme.cache /usr/share/applications/mimeinfo.cache)
+for cache in "${caches[@]}"; do
+  [[ ! -f "$cache" ]] || ! grep -a -q "$app_id" "$cache" || fail "$cache still names $app_id"
+done
+snapshot | grep -v -x -F -e "f ${caches[0]}" -e "f ${caches[1]}" >"$work/after"
 comm -13 "$work/before" "$work/after" | cut -d' ' -f2- >"$work/new"
 left=()
 while IFS= read -r path; do

@@ -23,14 +23,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BONKO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Library dependencies come from dpkg-shlibdeps. What the program loads without
-# linking to it is named here: Qt's X11 platform plugin, which Debian's Qt only
-# recommends. (The web engine's helper process comes with the web-engine widgets
-# library's own dependencies.)
+# Dependencies are the libraries' packages, from dpkg-shlibdeps; they bring what
+# those libraries load in turn (the web engine's helper process, Qt's X11 plugin).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Sound goes to the sound server through libpulse alone; without a server the
-# program still runs, silent.
+# program still runs, silent. Nothing plays or records through ALSA (libasound is
+# only told to keep quiet), so its pulse plugin is not needed.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 
 include(CPack)
