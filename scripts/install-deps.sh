@@ -23,6 +23,7 @@ TEST_PACKAGES=(
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream
+  libsm-dev libice-dev  # the stand-in session manager of the log-out test
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -2,7 +2,8 @@
 # Installs what is needed, builds everything and runs every test:
 # page lint and unit tests, C++ format check and unit tests (also under the
 # address and undefined-behaviour sanitizers), the fuzz targets, the Win32 code
-# under Wine, and the end-to-end tests against the real program.
+# under Wine, the end-to-end tests against the real program, and the Debian
+# package (built, installed, run and purged).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +30,6 @@ bash scripts/test-wine.sh
 
 echo "== end-to-end"
 bash scripts/test-e2e.sh
+
+echo "== Debian package: build, install, run the installed program, purge"
+bash scripts/test-package.sh build
