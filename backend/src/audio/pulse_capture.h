@@ -16,10 +16,11 @@ namespace bonko {
 // A record stream on the sound server's default source through libpulse, on a
 // threaded main loop of its own: 32-bit float samples at the source's own rate and
 // channels (a mix-down to mono would halve a clap heard on one channel only), in
-// fragments of about 100 ms, which is all a peak test per buffer needs and keeps
-// the wake-ups to ten a second. The stream is named "Slap detection" and the
-// client "Bonko", so the server's list of recording clients says who listens.
-// The stream follows the default source when the user changes it.
+// fragments of about 40 ms: short enough that a clap's sound follows it closely,
+// long enough that listening costs a fraction of a percent of a core. The stream
+// is named "Slap detection" and the client "Bonko", so the server's list of
+// recording clients says who listens. The stream follows the default source when
+// the user changes it.
 class PulseCapture final : public MicrophoneCapture {
  public:
   // Null when no server answers (it is never spawned from here), there is no

@@ -13,9 +13,12 @@ namespace {
 // accepts the connection and then hangs must not keep slap detection from being
 // switched off.
 constexpr pa_usec_t kOpenTimeout = 5 * PA_USEC_PER_SEC;
-// The slap decision looks at one peak per buffer: a tenth of a second per fragment
-// hears a clap as well as smaller ones and wakes the program ten times a second.
-constexpr pa_usec_t kFragment = 100 * PA_USEC_PER_MSEC;
+// A clap is only heard once the fragment holding it arrives, so a fragment delays
+// the clap's sound by up to its length, half of it on average, and each fragment
+// costs the capture thread a wake-up or two. On a source that delivers on a timer,
+// as sound cards do: 100 ms fragments added 50 ms on average for 0.1 % of a core,
+// 20 ms ones cost 0.6 %; 40 ms add 20 ms for 0.25 % (0.45 % on a busy machine).
+constexpr pa_usec_t kFragment = 40 * PA_USEC_PER_MSEC;
 
 struct SourceFormat {
   pa_threaded_mainloop* loop = nullptr;
