@@ -3,8 +3,30 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace bonko {
+namespace {
+
+// A GPU this user may draw with shows up as a DRM render node they can open.
+bool hasUsableRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD") &&
+        ::access(entry.path().c_str(), R_OK | W_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void setUnlessUserDid(const char* name, const char* value) {
+  if (!qEnvironmentVariableIsSet(name)) qputenv(name, value);
+}
+
+}  // namespace
 
 void configureWebEngine() {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -20,6 +42,21 @@ void configureWebEngine() {
   flags += " --renderer-process-limit=1";
   // Only the engine's own fatal errors may reach standard error.
   flags += " --log-level=3";
+
+  // The page's script polls once a second and reacts to clicks: the interpreter
+  // alone is ample, and leaving out V8's optimising compilers keeps their code and
+  // heap out of the renderer. A developer's own --js-flags win.
+  if (!flags.contains("--js-flags")) flags += " --js-flags=--lite-mode";
+
+  // Without a GPU every OpenGL context is Mesa's software rasteriser, and merely
+  // creating one (Qt makes a shared one at start-up) maps the driver and LLVM into
+  // the program for good, with some 30 MB of heap and 50 MB of code, for a window
+  // that is hidden nearly all day. Drawing the 350x500 page in plain software needs
+  // no GL at all and costs the processor less than emulating a GPU does.
+  if (!hasUsableRenderNode()) {
+    setUnlessUserDid("QT_QUICK_BACKEND", "software");
+    setUnlessUserDid("QT_XCB_GL_INTEGRATION", "none");
+  }
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 
   // The engine's sandbox refuses to start as root; root means a test machine or
