@@ -49,6 +49,11 @@ test('a target=_blank https link opens with the system handler, not in the page'
     what: 'xdg-open to be called',
   });
   assert.deepEqual(calls, [['https://example.com/']]);
+  // The browser it starts does not inherit the switches meant for the program's
+  // own engine (a browser on the same engine would take them, sandbox and all).
+  const engineSwitches = ['QTWEBENGINE_CHROMIUM_FLAGS', 'QTWEBENGINE_DISABLE_SANDBOX', 'QT_XCB_GL_INTEGRATION', 'QT_QUICK_BACKEND'];
+  const inherited = session.opener.environmentNames().filter((name) => engineSwitches.includes(name));
+  assert.deepEqual(inherited, []);
   assert.equal(bonko.page.url(), pageUrl);
   assert.equal(await bonko.page.evaluate(() => location.href), pageUrl);
   assert.equal(bonko.browser.contexts().flatMap((context) => context.pages()).length, pagesBefore);

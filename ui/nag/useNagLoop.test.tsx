@@ -56,6 +56,7 @@ function startLoop(overrides: Partial<Omit<NagLoopInputs, "backend">> = {}) {
     isPaused: false,
     activeSoundId: "default",
     sounds: SOUND_CATALOGUE,
+    isPageVisible: true,
     ...overrides,
   };
   const hook = renderHook((props: NagLoopInputs) => useNagLoop(props), { initialProps });
@@ -361,6 +362,39 @@ describe("the timer", () => {
       await vi.advanceTimersByTimeAsync(1);
     });
     expect(loop.fake.callsOf("get_idle_time")).toHaveLength(2);
+  });
+});
+
+describe("a hidden page", () => {
+  it("nags as when shown, re-renders only for what changes the loop, and shows its clock when shown again", async () => {
+    const loop = startLoop({ isPageVisible: false, idleThreshold: 10 });
+    await loop.poll(0);
+    await loop.poll(0);
+    await loop.poll(0);
+    // The hook's answer is made anew at every render: the same object means none.
+    const resting = loop.state();
+    for (const idle of [1, 5, 9]) {
+      await loop.poll(idle);
+      expect(loop.state()).toBe(resting);
+    }
+    expect([resting.idleSeconds, resting.focusTime]).toStrictEqual([0, 0]);
+    await loop.poll(10);
+    expect(loop.fake.callsOf("play_sound")).toHaveLength(1);
+    expect(loop.state().nags).toBe(1);
+
+    loop.fake.clearCalls();
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(500);
+    });
+    await loop.change({ isPageVisible: true });
+    expect([loop.state().idleSeconds, loop.state().focusTime]).toStrictEqual([10, 3]);
+    // Showing the page did not restart the timer: the next poll is due on time.
+    loop.fake.answers.idle = 11;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(500);
+    });
+    expect(loop.fake.callsOf("get_idle_time")).toHaveLength(1);
+    expect(loop.state().idleSeconds).toBe(11);
   });
 });
 

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { Backend } from "../backend";
 import { type SoundEntry, activeSound } from "../sounds/soundCatalogue";
 import { clearsPlayingFlag, isNagDue } from "./nagRules";
@@ -12,6 +12,8 @@ export interface NagLoopInputs {
   isPaused: boolean;
   activeSoundId: string;
   sounds: readonly SoundEntry[];
+  /** Whether anyone can see the page: the clock and the focus count are only shown then. */
+  isPageVisible: boolean;
 }
 
 export interface NagLoopState {
@@ -31,6 +33,11 @@ export interface NagLoopState {
  * poll after a nag or a settings change comes a full second later. Polls do not
  * wait for each other; counters are raised as increments so overlapping polls
  * never lose a count.
+ *
+ * The idle clock and the focus count change every second but are only ever
+ * looked at: while the page is hidden (in the tray, most of the day) they are
+ * held back and shown at once when the page is shown again, so a hidden page
+ * does not re-render every second.
  */
 export function useNagLoop({
   backend,
@@ -39,6 +46,7 @@ export function useNagLoop({
   isPaused,
   activeSoundId,
   sounds,
+  isPageVisible,
 }: NagLoopInputs): NagLoopState {
   const [idleSeconds, setIdleSeconds] = useState(0);
   const [nags, setNags] = useState(0);
@@ -47,19 +55,40 @@ export function useNagLoop({
   const [lastNagIdle, setLastNagIdle] = useState(-1);
   const { invoke } = backend;
 
+  // Read by the timer's polls, so that showing or hiding the page does not
+  // restart the timer.
+  const isShown = useRef(isPageVisible);
+  const heldBack = useRef<{ idle: number | null; focusGain: number }>({ idle: null, focusGain: 0 });
+  useEffect(() => {
+    isShown.current = isPageVisible;
+    if (!isPageVisible) return;
+    const { idle, focusGain } = heldBack.current;
+    heldBack.current = { idle: null, focusGain: 0 };
+    if (idle !== null) setIdleSeconds(idle);
+    if (focusGain > 0) setFocusTime((count) => count + focusGain);
+  }, [isPageVisible]);
+
   useEffect(() => {
     const soundFile = activeSound(sounds, activeSoundId).file;
+    const showIdle = (seconds: number) => {
+      if (isShown.current) setIdleSeconds(seconds);
+      else heldBack.current.idle = seconds;
+    };
+    const countFocus = () => {
+      if (isShown.current) setFocusTime((count) => count + 1);
+      else heldBack.current.focusGain += 1;
+    };
 
     async function poll(): Promise<void> {
       if (isPaused) {
         // A pause ends the idle period; the backend is not asked anything.
-        setIdleSeconds(0);
+        showIdle(0);
         setLastNagIdle(-1);
         return;
       }
       try {
         const idle = await invoke("get_idle_time");
-        setIdleSeconds(idle);
+        showIdle(idle);
         if (idle === 0) {
           // Only a nag made at the previous poll is cut short; a failed stop
           // leaves everything as it was, so the next active poll tries again.
@@ -67,7 +96,7 @@ export function useNagLoop({
             await invoke("stop_sound");
             setIsPlaying(false);
           }
-          setFocusTime((count) => count + 1);
+          countFocus();
           setLastNagIdle(-1);
           return;
         }

@@ -9,6 +9,7 @@ import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
 import { useSlapSubscription } from "./useSlapSubscription";
 import { useSplash } from "./useSplash";
+import { usePageVisibility } from "./usePageVisibility";
 import { useStoredText } from "./useStoredText";
 import { useThemeAttribute } from "./useThemeAttribute";
 
@@ -51,6 +52,7 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   }, []);
   const subscription = useSlapSubscription(listen, countSlap);
 
+  const isPageVisible = usePageVisibility();
   const { idleSeconds, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold,
@@ -58,6 +60,7 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
     isPaused,
     activeSoundId,
     sounds,
+    isPageVisible,
   });
 
   useFeaturePush(invoke, { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled, sounds, activeSoundId });

@@ -206,7 +206,7 @@ int run(int argc, char** argv) {
   installQuietMessageHandler();
   silenceAudioLibraryMessages();  // before the audio threads start
   registerAssetScheme();
-  configureWebEngine();
+  EngineEnvironment engineEnvironment = configureWebEngine();
   QCoreApplication::setApplicationName(QStringLiteral("bonko"));
   QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -249,6 +249,9 @@ int run(int argc, char** argv) {
 
   Shell shell;
   shell.profile = makePersistentProfile(*shell.assets);
+  // The window system and the engine (started by the first profile) have read
+  // their variables.
+  engineEnvironment.restore();
   if (instance) {
     instance->onWish([&shell](SingleInstance::Wish wish) {
       if (wish == SingleInstance::Wish::ShowWindow && shell.window && shell.commands) {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -22,13 +24,32 @@ bool hasUsableRenderNode() {
   return false;
 }
 
-void setUnlessUserDid(const char* name, const char* value) {
-  if (!qEnvironmentVariableIsSet(name)) qputenv(name, value);
-}
-
 }  // namespace
 
-void configureWebEngine() {
+void EngineEnvironment::set(const char* name, const QByteArray& value) {
+  std::optional<QByteArray> before;
+  if (qEnvironmentVariableIsSet(name)) before = qgetenv(name);
+  changes_.push_back({name, std::move(before)});
+  qputenv(name, value);
+}
+
+void EngineEnvironment::setUnlessUserDid(const char* name, const QByteArray& value) {
+  if (!qEnvironmentVariableIsSet(name)) set(name, value);
+}
+
+void EngineEnvironment::restore() {
+  for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
+    if (change->before) {
+      qputenv(change->name.constData(), *change->before);
+    } else {
+      qunsetenv(change->name.constData());
+    }
+  }
+  changes_.clear();
+}
+
+EngineEnvironment configureWebEngine() {
+  EngineEnvironment environment;
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   // The nag loop lives in the page and must tick once a second while the window
   // is hidden, for hours: the engine would otherwise slow a hidden page's timers
@@ -54,14 +75,17 @@ void configureWebEngine() {
   // that is hidden nearly all day. Drawing the 350x500 page in plain software needs
   // no GL at all and costs the processor less than emulating a GPU does.
   if (!hasUsableRenderNode()) {
-    setUnlessUserDid("QT_QUICK_BACKEND", "software");
-    setUnlessUserDid("QT_XCB_GL_INTEGRATION", "none");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+      QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    environment.setUnlessUserDid("QT_XCB_GL_INTEGRATION", "none");
   }
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+  environment.set("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 
   // The engine's sandbox refuses to start as root; root means a test machine or
   // a container, where the sandbox is not available anyway.
-  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (::geteuid() == 0) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  return environment;
 }
 
 }  // namespace bonko

@@ -6,12 +6,13 @@
 //
 //   start   process spawn -> the page's DOMContentLoaded: 1 start on a new profile, 5 warm
 //   bridge  1000 sequential get_idle_time round trips, timed in the page
-//   rest    started in the tray as at log-in: CPU over 30 s with slap detection off and
-//           on (fed microphone, a sensitivity its noise never reaches), then with the
-//           dashboard shown (opened from the tray), then closed to the tray again; PSS
-//           per process in each state (file pages the machine evicts make PSS swing
-//           under load: anonymous memory is printed beside it). Measured with the
-//           remote-debugging client detached, since it is no part of the program.
+//   rest    started in the tray as at log-in, never driven, no debugging port: CPU over
+//           60 s with slap detection off. Then a start driven through the page over the
+//           debugging port (the client detached while measuring, the port open): CPU
+//           over 30 s with slap detection off and on (fed microphone, a sensitivity its
+//           noise never reaches), with the dashboard shown (opened from the tray), and
+//           closed to the tray again; PSS per process in each state (file pages the
+//           machine evicts make PSS swing under load: anonymous memory is beside it).
 //   sound   play_sound answered -> first loud 10 ms at the sink (20 plays of a built-in
 //           MP3), stop_sound answered -> the sink's last loud 10 ms of a tone (20 stops)
 //   clap    a clap written into the fifo microphone -> the program's sound at the sink
@@ -142,15 +143,33 @@ async function bridgeSection(session) {
   }
 }
 
+// As at log-in: started in the tray with no debugging port, never driven. A fresh
+// profile leaves slap detection off. The figure a user who never opens the
+// window gets.
+async function restUntouched(session) {
+  const bonko = session.spawnBonko({ args: ['--minimized'] });
+  try {
+    await sleep(SETTLE_MS + 5_000); // start-up and the splash, then the settle
+    const cpu = await cpuOver(bonko.pid, 2 * CPU_MS);
+    const memory = memoryNow(bonko.pid);
+    printUsage('hidden since start, slap detection off, no debugging port', cpu, memory);
+    return { cpu, memory };
+  } finally {
+    await bonko.stop();
+  }
+}
+
 async function restSection(session) {
+  console.log(`at rest (settle ${SETTLE_MS / 1000} s, then ${CPU_MS / 1000} s each)`);
+  const untouched = await restUntouched(session);
+
+  // The other states are set through the page, over the debugging port, and then
+  // measured with the client detached; the port itself stays open.
   const bonko = await session.launchBonko({ args: ['--minimized'] });
   try {
     await bonko.bridgeReady();
     await pastSplash(bonko.page);
-    console.log(`at rest (settle ${SETTLE_MS / 1000} s, then ${CPU_MS / 1000} s each; debugging client detached)`);
-
-    // Each state is set through the page, then measured with the client gone.
-    const measureAfter = async (label, arrange, { withMemory = true } = {}) => {
+    const measureAfter = async (label, arrange) => {
       const attached = await attach(bonko);
       try {
         await arrange(attached.page);
@@ -159,14 +178,18 @@ async function restSection(session) {
       }
       await sleep(SETTLE_MS);
       const cpu = await cpuOver(bonko.pid, CPU_MS);
-      const memory = withMemory ? memoryNow(bonko.pid) : null;
+      const memory = memoryNow(bonko.pid);
       printUsage(label, cpu, memory);
       return { cpu, memory };
     };
 
     await bonko.browser.close();
-    const off = await measureAfter('hidden, slap detection off', (page) => invoke(page, 'set_feature_config', featureConfig(false)));
-    const on = await measureAfter('hidden, slap detection on', (page) => invoke(page, 'set_feature_config', featureConfig(true, 0.99)));
+    const off = await measureAfter('hidden, slap detection off, debugging port open', (page) =>
+      invoke(page, 'set_feature_config', featureConfig(false)),
+    );
+    const on = await measureAfter('hidden, slap detection on, debugging port open', (page) =>
+      invoke(page, 'set_feature_config', featureConfig(true, 0.99)),
+    );
     const shown = await measureAfter('dashboard shown', async (page) => {
       await invoke(page, 'set_feature_config', featureConfig(false));
       // Opened as the user would, by a click on the tray icon.
@@ -183,14 +206,15 @@ async function restSection(session) {
       await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
       await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
     });
-    record('CPU hidden, slap detection off', `${off.cpu.total.toFixed(2)} %`, '≤ 0.2 %');
-    record('CPU hidden, slap detection on', `${on.cpu.total.toFixed(2)} %`, '≤ 0.5 %');
-    record('CPU dashboard shown', `${shown.cpu.total.toFixed(1)} %`, '≤ 20 %');
     const perProcess = (memory) => memory.processes.map((entry) => entry.pssMb.toFixed(0)).join(' + ');
+    const pss = (memory) => `${memory.pssMb.toFixed(1)} MB (${perProcess(memory)}), anon ${memory.anonMb.toFixed(0)} MB`;
+    record('CPU hidden, slap detection off (as at log-in)', `${untouched.cpu.total.toFixed(2)} %`, '≤ 0.2 %');
+    record('CPU hidden, slap off / on (debugging port open)', `${off.cpu.total.toFixed(2)} % / ${on.cpu.total.toFixed(2)} %`, 'on ≤ 0.5 %');
+    record('CPU dashboard shown', `${shown.cpu.total.toFixed(1)} %`, '≤ 20 %');
     record('CPU closed to the tray after being shown', `${closed.cpu.total.toFixed(2)} %`, '≤ 0.2 %');
-    record('PSS hidden since start (per process)', `${off.memory.pssMb.toFixed(1)} MB (${perProcess(off.memory)})`, '≤ 180 MB');
-    record('PSS closed to the tray after being shown', `${closed.memory.pssMb.toFixed(1)} MB (${perProcess(closed.memory)})`, '≤ 180 MB');
-    record('PSS shown (per process)', `${shown.memory.pssMb.toFixed(1)} MB (${perProcess(shown.memory)})`, '');
+    record('PSS hidden since start', pss(untouched.memory), '≤ 180 MB');
+    record('PSS shown', pss(shown.memory), '');
+    record('PSS closed to the tray after being shown', pss(closed.memory), '≤ 180 MB');
   } finally {
     await bonko.stop();
   }
