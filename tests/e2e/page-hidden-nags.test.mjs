@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { installBridgeSpy } from './harness/bridge-spy.mjs';
 import { startEnvironment } from './harness/environment.mjs';
+import { connectTrayClient } from './harness/tray-client.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
 import { isMainWindowViewable, mainWindow, movePointer, sendCloseRequest } from './harness/x11-windows.mjs';
 import {
@@ -50,8 +51,16 @@ test(
     await sleep(HIDDEN_FOR_MS);
     assert.equal(await isMainWindowViewable(session.display), false, 'the window came back by itself');
 
-    // A poll shows its idle time a moment before its nag is counted: wait for
-    // a reading where the two agree.
+    // What the user finds on opening the window from the tray (a hidden page
+    // keeps its idle clock to itself). A poll shows its idle time a moment before
+    // its nag is counted: wait for a reading where the two agree.
+    const panel = await connectTrayClient(session.bus.address);
+    try {
+      await panel.activate(await session.tray.waitForItem());
+    } finally {
+      panel.close();
+    }
+    await waitFor(() => isMainWindowViewable(session.display), { what: 'the window from the tray' });
     const texts = await waitForDashboardTexts(
       bonko.page,
       ({ idle, nags }) => Number(nags) - nagsBefore === Math.floor(idleSecondsShown(idle) / THRESHOLD_S),
