@@ -9,8 +9,8 @@
 //   rest    started in the tray as at log-in, never driven, no debugging port: CPU over
 //           60 s with slap detection off. Then a start driven through the page over the
 //           debugging port (the client detached while measuring, the port open): CPU
-//           over 30 s with slap detection off and on (fed microphone, a sensitivity its
-//           noise never reaches), with the dashboard shown (opened from the tray), and
+//           over 30 s with slap detection off and on (a clocked microphone: a null sink's
+//           monitor), with the dashboard shown (opened from the tray), and
 //           closed to the tray again; PSS per process in each state (file pages the
 //           machine evicts make PSS swing under load: anonymous memory is beside it).
 //   sound   play_sound answered -> first loud 10 ms at the sink (20 plays of a built-in
@@ -22,6 +22,7 @@ import { chromium } from 'playwright-core';
 import { PAGE_URL_PREFIX } from '../harness/bonko.mjs';
 import { startEnvironment } from '../harness/environment.mjs';
 import { clapSamples } from '../harness/microphone-feed.mjs';
+import { MIC_SOURCE_NAME } from '../harness/pulseaudio.mjs';
 import { startSinkListener } from '../harness/sink-listener.mjs';
 import { startRecorder, writeToneWav } from '../harness/sound-recorder.mjs';
 import { sleep, waitFor } from '../harness/wait.mjs';
@@ -187,9 +188,15 @@ async function restSection(session) {
     const off = await measureAfter('hidden, slap detection off, debugging port open', (page) =>
       invoke(page, 'set_feature_config', featureConfig(false)),
     );
-    const on = await measureAfter('hidden, slap detection on, debugging port open', (page) =>
+    // The fifo microphone hands over each of the feed's small writes at once,
+    // whatever the program asks for; a sound card delivers on its own clock in
+    // the fragments asked for. A null sink's monitor does that too.
+    await session.pulse.pactl('load-module', 'module-null-sink', 'sink_name=bench_room', 'rate=48000', 'channels=1');
+    await session.pulse.pactl('set-default-source', 'bench_room.monitor');
+    const on = await measureAfter('hidden, slap detection on (a clocked source), debugging port open', (page) =>
       invoke(page, 'set_feature_config', featureConfig(true, 0.99)),
     );
+    await session.pulse.pactl('set-default-source', MIC_SOURCE_NAME);
     const shown = await measureAfter('dashboard shown', async (page) => {
       await invoke(page, 'set_feature_config', featureConfig(false));
       // Opened as the user would, by a click on the tray icon.
