@@ -94,7 +94,7 @@ test('stop silences what plays', async () => {
   await playLongTone();
   await sleep(300);
   await stop();
-  // Measured tightly by bench/bench-sound.mjs; here only: it is silent soon after.
+  // Measured tightly by bench/bench.mjs (section sound); here only: it is silent soon after.
   const from = recorder.frames() + recorder.msToFrames(150);
   assert.ok((await peakOver(from, 1_500)) < LOUDNESS_FLOOR, 'still sounding after stop_sound');
   // A later play still plays.
