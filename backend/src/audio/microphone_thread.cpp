@@ -13,8 +13,10 @@ namespace bonko {
 namespace {
 
 constexpr MicrophoneTimings kTimings{
-    // Only while capture is open; ten cheap looks a second at two counters.
-    .watchEvery = std::chrono::milliseconds(100),
+    // Only while capture is open: two cheap looks a second at two counters. A lost
+    // stream is then noticed within half a second, a stalled one (below) within
+    // two and a half; more looks would only wake the processor more often.
+    .watchEvery = std::chrono::milliseconds(500),
     // A sound server that went away (a restart after a suspend, a Bluetooth switch)
     // is usually back within a second or two; a refused connection costs next to
     // nothing, so trying once a second finds it soon without being noticed.
