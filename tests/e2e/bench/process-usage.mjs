@@ -67,7 +67,10 @@ export async function cpuOver(rootPid, ms) {
   };
 }
 
-function anonKb(pid) {
+// Anonymous resident memory (heap, stacks) in kB: unlike PSS it does not swing
+// with the file pages the system evicts and reads back, so it is the figure a
+// leak moves.
+export function anonKb(pid) {
   try {
     const match = /^RssAnon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
     return match ? Number(match[1]) : 0;

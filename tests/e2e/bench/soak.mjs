@@ -4,12 +4,13 @@
 // threads. Prints a table and the growth per hour of each figure; asserts nothing.
 //
 //   node bench/soak.mjs [minutes]      (scripts/soak.sh)
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { startEnvironment } from '../harness/environment.mjs';
 import { cpuTicks, descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
 import { sleep, waitFor } from '../harness/wait.mjs';
 import { isMainWindowViewable, mainWindow, movePointer, sendCloseRequest } from '../harness/x11-windows.mjs';
 import { chooseIdlePreset, dashboardTexts, startDashboard } from '../page-session.mjs';
+import { anonKb } from './process-usage.mjs';
 
 const minutes = Number(process.argv[2] ?? 30);
 const SAMPLE_MS = 60_000;
@@ -17,16 +18,6 @@ const TICKS_PER_SECOND = 100;
 
 const treePids = (pid) => [readProcStat(pid), ...descendantsOf(pid)].filter(Boolean).map((stat) => stat.pid);
 
-// Anonymous resident memory (heap, stacks): unlike PSS it does not swing with the
-// file pages the system evicts and reads back, so it is the figure a leak moves.
-function anonKb(pid) {
-  try {
-    const match = /^RssAnon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
 
 const count = (dir) => {
   try {
