@@ -7,6 +7,7 @@ import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { clapSamples } from './harness/microphone-feed.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
+import { waitPastSplash } from './page-session.mjs';
 
 const sound = { id: 'bonkooo', name: 'Bonkooo', file: 'bonkooo.mp3' };
 const config = (micEnabled) => ({ micEnabled, micSensitivity: 0.5, usbEnabled: false, sounds: [sound] });
@@ -26,11 +27,7 @@ async function launchPastSplash({ alongside = false } = {}) {
       window.__slaps += 1;
     });
   });
-  await instance.page.waitForFunction(
-    () => document.querySelector('#root')?.childElementCount > 0 && !document.querySelector('.splash'),
-    null,
-    { polling: 100, timeout: 30_000 },
-  );
+  await waitPastSplash(instance.page);
   return instance;
 }
 

@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { installBridgeSpy } from './harness/bridge-spy.mjs';
 import { startEnvironment } from './harness/environment.mjs';
-import { connectTrayClient } from './harness/tray-client.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
 import { isMainWindowViewable, mainWindow, movePointer, sendCloseRequest } from './harness/x11-windows.mjs';
 import {
   builtInSoundsMissing,
   chooseIdlePreset,
+  clickTrayIcon,
   dashboardTexts,
   idleSecondsShown,
   startDashboard,
@@ -54,12 +54,7 @@ test(
     // What the user finds on opening the window from the tray (a hidden page
     // keeps its idle clock to itself). A poll shows its idle time a moment before
     // its nag is counted: wait for a reading where the two agree.
-    const panel = await connectTrayClient(session.bus.address);
-    try {
-      await panel.activate(await session.tray.waitForItem());
-    } finally {
-      panel.close();
-    }
+    await clickTrayIcon(session);
     await waitFor(() => isMainWindowViewable(session.display), { what: 'the window from the tray' });
     const texts = await waitForDashboardTexts(
       bonko.page,

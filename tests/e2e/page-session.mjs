@@ -7,6 +7,7 @@ import { promisify } from 'node:util';
 import { join } from 'node:path';
 import { repoRoot } from './harness/paths.mjs';
 import { SINK_NAME } from './harness/pulseaudio.mjs';
+import { connectTrayClient } from './harness/tray-client.mjs';
 import { startProcess } from './harness/processes.mjs';
 import { runCommand } from './harness/run-command.mjs';
 import { waitFor } from './harness/wait.mjs';
@@ -20,6 +21,25 @@ export const builtInSoundsMissing = existsSync(join(repoRoot, 'public', 'music',
 
 // Hidden pages run no animation frames: every page predicate polls on a timer.
 const POLL = { polling: 100, timeout: 30_000 };
+
+/** Waits until the page is past its splash; polled on a timer, since a hidden page runs no animation frames. */
+export function waitPastSplash(page) {
+  return page.waitForFunction(
+    () => document.querySelector('#root')?.childElementCount > 0 && !document.querySelector('.splash'),
+    null,
+    POLL,
+  );
+}
+
+/** One click on the tray icon, as the user opens a hidden window. */
+export async function clickTrayIcon(session) {
+  const panel = await connectTrayClient(session.bus.address);
+  try {
+    await panel.activate(await session.tray.waitForItem());
+  } finally {
+    panel.close();
+  }
+}
 
 export async function startDashboard(session) {
   const bonko = await session.launchBonko();

@@ -6,13 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
 import { mainWindow, sendCloseRequest } from './harness/x11-windows.mjs';
-
-const pastSplash = (page) =>
-  page.waitForFunction(
-    () => document.querySelector('#root')?.childElementCount > 0 && !document.querySelector('.splash'),
-    null,
-    { polling: 100, timeout: 30_000 },
-  );
+import { waitPastSplash } from './page-session.mjs';
 
 describe('with a tray', () => {
   let session;
@@ -23,7 +17,7 @@ describe('with a tray', () => {
     session = await startEnvironment();
     bonko = await session.launchBonko({ args: ['--minimized'] });
     await bonko.bridgeReady();
-    await pastSplash(bonko.page);
+    await waitPastSplash(bonko.page);
     await session.tray.waitForItem();
   });
 
@@ -59,7 +53,7 @@ describe('with a tray', () => {
     await bonko.stop('SIGKILL');
     bonko = await session.launchBonko({ args: ['--minimized'] });
     await bonko.bridgeReady();
-    await pastSplash(bonko.page);
+    await waitPastSplash(bonko.page);
     assert.equal(bonko.process.exitInfo, null);
     // And it is the one instance again: the next start hands over to it.
     const again = session.spawnBonko({ args: ['--minimized'] });
@@ -83,7 +77,7 @@ describe('without a tray', () => {
     const bonko = await session.launchBonko({ args: ['--minimized'] });
     try {
       await bonko.bridgeReady();
-      await pastSplash(bonko.page);
+      await waitPastSplash(bonko.page);
       await bonko.process.waitForOutput(/No system tray found: showing the window instead\n/, { stream: 'stderr' });
       await waitFor(async () => (await mainWindow(session.display))?.viewable === true, { what: 'the window' });
       // The nag loop runs as it would from the tray.

@@ -26,8 +26,8 @@ import { MIC_SOURCE_NAME } from '../harness/pulseaudio.mjs';
 import { startSinkListener } from '../harness/sink-listener.mjs';
 import { startRecorder, writeToneWav } from '../harness/sound-recorder.mjs';
 import { sleep, waitFor } from '../harness/wait.mjs';
-import { connectTrayClient } from '../harness/tray-client.mjs';
 import { isMainWindowViewable, mainWindow, sendCloseRequest } from '../harness/x11-windows.mjs';
+import { clickTrayIcon, waitPastSplash } from '../page-session.mjs';
 import { cpuOver, memoryNow } from './process-usage.mjs';
 import { median, percentile, spread } from './stats.mjs';
 
@@ -66,13 +66,6 @@ async function invoke(page, command, args) {
   return reply.at;
 }
 
-// Polled on a timer: a hidden page runs no animation frames.
-const pastSplash = (page) =>
-  page.waitForFunction(
-    () => document.querySelector('#root')?.childElementCount > 0 && !document.querySelector('.splash'),
-    null,
-    { polling: 100, timeout: 30_000 },
-  );
 
 async function attach(bonko) {
   const browser = await chromium.connectOverCDP(`http://127.0.0.1:${bonko.port}`, { noDefaults: true });
@@ -169,7 +162,7 @@ async function restSection(session) {
   const bonko = await session.launchBonko({ args: ['--minimized'] });
   try {
     await bonko.bridgeReady();
-    await pastSplash(bonko.page);
+    await waitPastSplash(bonko.page);
     const measureAfter = async (label, arrange) => {
       const attached = await attach(bonko);
       try {
@@ -199,13 +192,7 @@ async function restSection(session) {
     await session.pulse.pactl('set-default-source', MIC_SOURCE_NAME);
     const shown = await measureAfter('dashboard shown', async (page) => {
       await invoke(page, 'set_feature_config', featureConfig(false));
-      // Opened as the user would, by a click on the tray icon.
-      const panel = await connectTrayClient(session.bus.address);
-      try {
-        await panel.activate(await session.tray.waitForItem());
-      } finally {
-        panel.close();
-      }
+      await clickTrayIcon(session); // opened as the user would
       await waitFor(() => isMainWindowViewable(session.display), { what: 'the window' });
       await page.waitForFunction(() => Boolean(document.querySelector('.dashboard__title')), null, { polling: 100 });
     });
@@ -233,7 +220,7 @@ async function soundSection(session) {
   const bonko = await session.launchBonko({ args: ['--minimized'] });
   try {
     await bonko.bridgeReady();
-    await pastSplash(bonko.page);
+    await waitPastSplash(bonko.page);
     const quiet = async () => {
       await invoke(bonko.page, 'stop_sound', {});
       await recorder.waitForSilence(recorder.frames(), { quietMs: 200 });
@@ -272,7 +259,7 @@ async function clapSection(session) {
   const bonko = await session.launchBonko({ args: ['--minimized'] });
   try {
     await bonko.bridgeReady();
-    await pastSplash(bonko.page);
+    await waitPastSplash(bonko.page);
     await invoke(bonko.page, 'set_feature_config', featureConfig(true));
     await sleep(2_000); // the capture stream opens
     const latencies = [];
