@@ -64,6 +64,13 @@ class ArgReader {
   std::variant<double, ArgsError> requireNumber(std::string_view key) const {
     return require<double>(key, &json::is_number, "a number");
   }
+  // An absent key leaves `fallback`; a present one must be a boolean.
+  std::variant<bool, ArgsError> optionalBool(std::string_view key, bool fallback) const {
+    auto found = find(key);
+    if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+    if (!std::get<const json*>(found)) return fallback;
+    return requireBool(key);
+  }
 
  private:
   std::string_view command_;
@@ -213,6 +220,14 @@ Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
     }
     config.sounds.push_back(std::move(std::get<SoundInfo>(entry)));
   }
+
+  auto calls = reader.optionalBool("quietDuringCalls", true);
+  if (auto* err = std::get_if<ArgsError>(&calls)) return *err;
+  config.quietDuringCalls = std::get<bool>(calls);
+
+  auto presentations = reader.optionalBool("quietDuringPresentations", true);
+  if (auto* err = std::get_if<ArgsError>(&presentations)) return *err;
+  config.quietDuringPresentations = std::get<bool>(presentations);
   return config;
 }
 

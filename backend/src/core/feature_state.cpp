@@ -20,6 +20,8 @@ bool FeatureState::update(FeatureConfig config) {
   micSensitivityBits_.store(std::bit_cast<std::uint32_t>(config.micSensitivity),
                             std::memory_order_relaxed);
   usbEnabled_.store(config.usbEnabled, std::memory_order_relaxed);
+  quietDuringCalls_.store(config.quietDuringCalls, std::memory_order_relaxed);
+  quietDuringPresentations_.store(config.quietDuringPresentations, std::memory_order_relaxed);
 
   std::vector<SoundInfo> retired;
   {

@@ -16,6 +16,9 @@ struct FeatureConfig {
   float micSensitivity = 0.5F;
   bool usbEnabled = false;
   std::vector<SoundInfo> sounds;
+  // Which presence keeps the idle time at 0; a page that does not say leaves both on.
+  bool quietDuringCalls = true;
+  bool quietDuringPresentations = true;
 };
 
 // The detectors' settings as last pushed by the page. The detectors read the three
@@ -28,6 +31,10 @@ class FeatureState {
   bool micEnabled() const { return micEnabled_.load(std::memory_order_relaxed); }
   float micSensitivity() const;
   bool usbEnabled() const { return usbEnabled_.load(std::memory_order_relaxed); }
+  bool quietDuringCalls() const { return quietDuringCalls_.load(std::memory_order_relaxed); }
+  bool quietDuringPresentations() const {
+    return quietDuringPresentations_.load(std::memory_order_relaxed);
+  }
 
   // Blocks until the slap-detection switch is no longer `seen` (returns at once if
   // it already differs). Lets the microphone thread sleep without a timer while
@@ -36,7 +43,7 @@ class FeatureState {
     micEnabled_.wait(seen, std::memory_order_relaxed);
   }
 
-  // Stores the three settings, then swaps in the new list unless the list lock is
+  // Stores the switches and the sensitivity, then swaps in the new list unless the list lock is
   // poisoned (the old list then stays). Returns false in that case.
   bool update(FeatureConfig config);
 
@@ -55,6 +62,8 @@ class FeatureState {
   std::atomic<bool> micEnabled_{false};
   std::atomic<std::uint32_t> micSensitivityBits_;
   std::atomic<bool> usbEnabled_{false};
+  std::atomic<bool> quietDuringCalls_{true};
+  std::atomic<bool> quietDuringPresentations_{true};
   PoisonMutex<std::vector<SoundInfo>> sounds_;
 };
 

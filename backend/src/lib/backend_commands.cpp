@@ -8,7 +8,7 @@
 
 namespace bonko {
 
-BackendCommands::BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle,
+BackendCommands::BackendCommands(AppHandle app, IdleReading idle,
                                  std::unique_ptr<Autostart> autostart, WindowControl& window,
                                  FileDialogs& dialogs, EventSubscriptions& subscriptions,
                                  Options options)
@@ -34,7 +34,17 @@ void BackendCommands::showMainWindow() {
 }
 
 std::uint64_t BackendCommands::idleSeconds() {
-  return idleSecondsOrZero(idle_ ? idle_->idleMilliseconds() : std::nullopt);
+  const auto input = idle_.input ? idle_.input->idleMilliseconds() : std::nullopt;
+  const FeatureState& features = app_.features();
+  const PresenceSwitches switches{.quietDuringCalls = features.quietDuringCalls(),
+                                  .quietDuringPresentations = features.quietDuringPresentations()};
+  const PresenceSignals presence =
+      idle_.presence ? idle_.presence->current(switches) : PresenceSignals{};
+  // Asked even when the session cannot say, so the clock sees every poll and a
+  // sleep in between is not missed.
+  const auto sincePresent =
+      presenceClock_.idleMilliseconds(input.value_or(0), presence, switches, idle_.now());
+  return idleSecondsOrZero(input ? std::optional(sincePresent) : std::nullopt);
 }
 
 void BackendCommands::setFeatureConfig(FeatureConfig config) {

@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "core/command_handlers.h"
+#include "core/presence_clock.h"
 #include "lib/app_handle.h"
 #include "lib/event_subscriptions.h"
 #include "lib/file_dialogs.h"
+#include "lib/idle_reading.h"
 #include "lib/tray_control.h"
 #include "lib/window_control.h"
 #include "platform/autostart.h"
-#include "platform/idle_source.h"
 
 namespace bonko {
 
@@ -23,13 +24,15 @@ class BackendCommands final : public CommandHandlers {
     bool startInTray = false;
   };
 
-  BackendCommands(AppHandle app, std::unique_ptr<IdleSource> idle,
-                  std::unique_ptr<Autostart> autostart, WindowControl& window, FileDialogs& dialogs,
-                  EventSubscriptions& subscriptions, Options options);
+  BackendCommands(AppHandle app, IdleReading idle, std::unique_ptr<Autostart> autostart,
+                  WindowControl& window, FileDialogs& dialogs, EventSubscriptions& subscriptions,
+                  Options options);
 
   std::optional<std::string> playSound(std::optional<std::string> name) override;
   std::optional<std::string> stopSound() override;
   void showMainWindow() override;
+  // The time since the user was last there: input, or presence the user left on
+  // (a call, a presentation), or a locked screen or sleep, which start it over.
   std::uint64_t idleSeconds() override;
   void setFeatureConfig(FeatureConfig config) override;
   std::uint64_t listen(const std::string& event) override;
@@ -46,7 +49,9 @@ class BackendCommands final : public CommandHandlers {
 
  private:
   AppHandle app_;
-  std::unique_ptr<IdleSource> idle_;
+  IdleReading idle_;
+  // Sleep shows as a gap of more than a few of the page's one-second polls.
+  PresenceClock presenceClock_{std::chrono::seconds(5)};
   std::unique_ptr<Autostart> autostart_;
   WindowControl& window_;
   FileDialogs& dialogs_;

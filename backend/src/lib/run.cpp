@@ -21,6 +21,7 @@
 #include "lib/backend_commands.h"
 #include "lib/setup_hook.h"
 #include "platform/idle_source_chooser.h"
+#include "platform/presence_source.h"
 #include "shell/asset_scheme.h"
 #include "shell/bridge.h"
 #include "shell/engine_setup.h"
@@ -149,8 +150,9 @@ void onEventLoopReady(Shell& shell, const AppContext& context, const AppHandle& 
       .comment = context.product.description.toStdString(),
   };
   shell.commands = std::make_unique<BackendCommands>(
-      app, makeSessionIdleSource(), makeSessionAutostart(std::move(autostart)), *shell.window,
-      *shell.dialogs, shell.subscriptions, BackendCommands::Options{startInTray});
+      app, IdleReading{makeSessionIdleSource(), makeSessionPresenceSource()},
+      makeSessionAutostart(std::move(autostart)), *shell.window, *shell.dialogs,
+      shell.subscriptions, BackendCommands::Options{startInTray});
   shell.bridge =
       std::make_unique<Bridge>(context.mainWindow.label, *shell.commands, shell.subscriptions);
   shell.channel = std::make_unique<QWebChannel>();

@@ -126,6 +126,17 @@ TEST(CommandDispatch, DecodesArgumentValues) {
           .ok);
   EXPECT_EQ(handlers.config->micSensitivity, 1.0F);
   EXPECT_TRUE(handlers.config->sounds.empty());
+  // The presence switches are optional and on unless the page says otherwise.
+  EXPECT_TRUE(handlers.config->quietDuringCalls);
+  EXPECT_TRUE(handlers.config->quietDuringPresentations);
+
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
+                              R"("sounds":[],"quietDuringCalls":false})",
+                              handlers)
+                  .ok);
+  EXPECT_FALSE(handlers.config->quietDuringCalls);
+  EXPECT_TRUE(handlers.config->quietDuringPresentations);
 
   ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":null})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, std::nullopt);
@@ -161,6 +172,11 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
        R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":0,"sounds":[]})",
        "invalid args `usbEnabled` for command `set_feature_config`: expected a boolean, found "
        "number"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,"sounds":[],)"
+       R"("quietDuringPresentations":"no"})",
+       "invalid args `quietDuringPresentations` for command `set_feature_config`: expected a "
+       "boolean, found string"},
       {"main", "set_feature_config",
        R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,"sounds":{}})",
        "invalid args `sounds` for command `set_feature_config`: expected an array, found object"},

@@ -20,13 +20,15 @@ constexpr PresenceSignals kLocked{.screenLocked = true};
 constexpr PresenceSwitches kBothOn{};
 constexpr PresenceSwitches kBothOff{.quietDuringCalls = false, .quietDuringPresentations = false};
 
-// One question of the page's poll: at `atS` (a clock that runs through sleep),
-// with the session reporting `inputS` seconds without input.
+// One question of the page's poll: at `atS` (a clock that runs through sleep;
+// `awakeS` from one that stops while asleep, the same unless given), with the
+// session reporting `inputS` seconds without input.
 struct Step {
   int atS;
   int inputS;
   PresenceSignals signals;
   int expectedS;
+  int awakeS = -1;
 };
 
 struct ClockCase {
@@ -40,9 +42,10 @@ class PresenceClockTable : public testing::TestWithParam<ClockCase> {};
 TEST_P(PresenceClockTable, AnswersTheTimeSinceTheUserWasLastThere) {
   PresenceClock clock(seconds(5));
   for (const Step& step : GetParam().steps) {
-    const auto idle =
-        clock.idleMilliseconds(static_cast<std::uint64_t>(step.inputS) * 1000, step.signals,
-                               GetParam().switches, milliseconds(seconds(step.atS)));
+    const PresenceTime now{.sinceBoot = seconds(step.atS),
+                           .awake = seconds(step.awakeS < 0 ? step.atS : step.awakeS)};
+    const auto idle = clock.idleMilliseconds(static_cast<std::uint64_t>(step.inputS) * 1000,
+                                             step.signals, GetParam().switches, now);
     EXPECT_EQ(idle, static_cast<std::uint64_t>(step.expectedS) * 1000) << "at " << step.atS << " s";
   }
 }
@@ -80,13 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {{100, 100, kNone, 100},
                    {101, 101, kNone, 101},
                    // The machine slept for over a minute; the session's counter ran on.
-                   {170, 170, kNone, 0},
-                   {171, 171, kNone, 1}}},
-        ClockCase{
-            "GapsOfAFewPollsAreNoSleep", kBothOn, {{200, 200, kNone, 200}, {205, 205, kNone, 205}}},
+                   {170, 170, kNone, 0, 102},
+                   {171, 171, kNone, 1, 103}}},
+        ClockCase{"TheSystemSayingItWokeStartsTheIdlePeriodOver",
+                  kBothOn,
+                  {{100, 100, kNone, 100},
+                   {102, 102, PresenceSignals{.wakeCount = 1}, 0},
+                   {104, 104, PresenceSignals{.wakeCount = 1}, 2}}},
+        ClockCase{"LongPausesBetweenQuestionsAreNoSleep",
+                  kBothOn,
+                  {{200, 200, kNone, 200}, {205, 205, kNone, 205}, {900, 900, kNone, 900}}},
         ClockCase{"AClockThatWentBackStartsOver",
                   kBothOn,
-                  {{300, 300, kNone, 300}, {290, 301, kNone, 0}, {292, 303, kNone, 2}}}),
+                  {{300, 300, kNone, 300}, {290, 301, kNone, 0, 290}, {292, 303, kNone, 2, 292}}}),
     [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
 }  // namespace

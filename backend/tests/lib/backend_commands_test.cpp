@@ -5,6 +5,7 @@
 #include "core/command_dispatch.h"
 #include "fakes/fake_file_dialogs.h"
 #include "fakes/fake_idle_source.h"
+#include "fakes/fake_presence_source.h"
 #include "fakes/fake_tray.h"
 #include "fakes/fake_window.h"
 
@@ -19,10 +20,23 @@ struct Fixture {
   FakeFileDialogs dialogs;
   EventSubscriptions subscriptions;
 
+  // Not owned: the commands own the source, the test keeps a view to steer it.
+  FakePresenceSource* presence = nullptr;
+  PresenceTime now{.sinceBoot = std::chrono::seconds(1000), .awake = std::chrono::seconds(1000)};
+
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle,
                            bool startInTray = false) {
-    return BackendCommands(AppHandle(states), std::make_unique<FakeIdleSource>(std::move(idle)),
-                           nullptr, window, dialogs, subscriptions, {startInTray});
+    auto source = std::make_unique<FakePresenceSource>();
+    presence = source.get();
+    IdleReading reading{std::make_unique<FakeIdleSource>(std::move(idle)), std::move(source),
+                        [this] { return now; }};
+    return BackendCommands(AppHandle(states), std::move(reading), nullptr, window, dialogs,
+                           subscriptions, {startInTray});
+  }
+
+  void tick(int secondsAwake) {
+    now.sinceBoot += std::chrono::seconds(secondsAwake);
+    now.awake += std::chrono::seconds(secondsAwake);
   }
 };
 
@@ -50,6 +64,32 @@ TEST(BackendCommands, IdleTimeInWholeSecondsAndZeroWhenTheSystemCannotSay) {
   EXPECT_EQ(commands.idleSeconds(), 1U);
   EXPECT_EQ(commands.idleSeconds(), 61U);
   EXPECT_EQ(commands.idleSeconds(), 0U);
+}
+
+TEST(BackendCommands, PresenceTheUserLeftOnHoldsTheIdleTimeAtZero) {
+  Fixture f;
+  auto commands = f.commands({30'000, 31'000, 32'000, 33'000});
+  f.presence->now.otherAppRecording = true;
+  EXPECT_EQ(commands.idleSeconds(), 0U);
+  EXPECT_TRUE(f.presence->lastWanted.quietDuringCalls);
+
+  // The page turns "quiet during calls" off: the call no longer counts, and the
+  // source is told so it can stop listening.
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":0.5,"usbEnabled":false,)"
+                              R"("sounds":[],"quietDuringCalls":false})",
+                              commands)
+                  .ok);
+  f.tick(1);
+  EXPECT_EQ(commands.idleSeconds(), 1U);  // since the call was last seen
+  EXPECT_FALSE(f.presence->lastWanted.quietDuringCalls);
+
+  // The system wakes from sleep: the idle period starts over.
+  f.tick(1);
+  f.presence->now.wakeCount = 1;
+  EXPECT_EQ(commands.idleSeconds(), 0U);
+  f.tick(2);
+  EXPECT_EQ(commands.idleSeconds(), 2U);
 }
 
 TEST(BackendCommands, RejectedFeatureConfigLeavesTheStateAlone) {
