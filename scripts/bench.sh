@@ -5,10 +5,10 @@
 # the end-to-end tests. Build first with scripts/build.sh.
 #   scripts/bench.sh [section,...]     sections: start,bridge,rest,sound,clap
 set -euo pipefail
-cd "$(dirname "$0")/../tests/e2e"
+scripts=$(cd "$(dirname "$0")" && pwd)
+cd "$scripts/../tests/e2e"
 
-if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund
-fi
+source "$scripts/lib/npm-packages.sh"
+npm_packages_in .
 
 exec node bench/bench.mjs "$@"

@@ -5,10 +5,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh "$@"
 
-# npm ci wipes node_modules, so only run it when the lock file changed.
-if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund
-fi
+source scripts/lib/npm-packages.sh
+npm_packages_in .
 npm run build
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -6,12 +6,11 @@
 #   E2E_TIMEOUT=seconds    overall limit (default 1800)
 #   scripts/test-e2e.sh window.test.mjs ...   runs only the named files
 set -euo pipefail
-cd "$(dirname "$0")/../tests/e2e"
+scripts=$(cd "$(dirname "$0")" && pwd)
+cd "$scripts/../tests/e2e"
 
-# npm ci wipes node_modules, so only run it when the lock file changed.
-if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund
-fi
+source "$scripts/lib/npm-packages.sh"
+npm_packages_in .
 
 if [[ ! -x ../../build/backend/bonko && -z "${BONKO_BINARY:-}" ]]; then
   echo "build/backend/bonko is missing: run scripts/build.sh first" >&2
