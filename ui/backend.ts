@@ -21,6 +21,10 @@ export interface FeatureConfig {
   micSensitivity: number;
   usbEnabled: boolean;
   sounds: SoundInfo[];
+  /** Whether another app using the microphone counts as the user being there; true when left out. */
+  quietDuringCalls?: boolean;
+  /** Whether a full-screen window or a kept-awake screen counts as the user being there; true when left out. */
+  quietDuringPresentations?: boolean;
 }
 
 type NoArgs = Record<string, never>;
@@ -38,7 +42,7 @@ export interface CommandResult {
   play_sound: null;
   stop_sound: null;
   show_main_window: null;
-  /** Whole seconds since the user last touched keyboard or mouse. */
+  /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
   get_idle_time: number;
   set_feature_config: null;
 }

@@ -1,4 +1,4 @@
-// The three values the page keeps across restarts, in localStorage as text.
+// The values the page keeps across restarts, in localStorage as text.
 // Everything else starts afresh at each launch.
 
 export type Theme = "dark" | "light";
@@ -7,6 +7,8 @@ export const STORAGE_KEYS = {
   slaps: "bonko_slaps",
   theme: "bonko_theme",
   sound: "bonko_sound",
+  quietDuringCalls: "bonko_quiet_during_calls",
+  quietDuringPresentations: "bonko_quiet_during_presentations",
 } as const;
 
 export interface StoredPreferences {
@@ -14,6 +16,8 @@ export interface StoredPreferences {
   /** Kept as stored: any text but "light" shows the dark look. */
   theme: string;
   activeSoundId: string;
+  isQuietDuringCalls: boolean;
+  isQuietDuringPresentations: boolean;
 }
 
 /**
@@ -28,6 +32,18 @@ export function parseSlapCount(text: string | null): number {
   return Number.isSafeInteger(count) ? count : 0;
 }
 
+/**
+ * The page stores a switch as "true" or "false". Only "false" turns it off:
+ * a value that is missing or mangled leaves the switch on, its safe side,
+ * rather than roasting someone in the middle of a call.
+ */
+export function parseStoredSwitch(text: string | null): boolean {
+  return text !== "false";
+}
+
+/** How a switch is written, so that `parseStoredSwitch` reads it back. */
+export const storedSwitchText = (isOn: boolean): string => (isOn ? "true" : "false");
+
 const orDefault = (text: string | null, fallback: string): string => (text === null || text === "" ? fallback : text);
 
 export function readStoredPreferences(storage: Pick<Storage, "getItem">): StoredPreferences {
@@ -35,6 +51,8 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     slaps: parseSlapCount(storage.getItem(STORAGE_KEYS.slaps)),
     theme: orDefault(storage.getItem(STORAGE_KEYS.theme), "dark"),
     activeSoundId: orDefault(storage.getItem(STORAGE_KEYS.sound), "default"),
+    isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
+    isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),
   };
 }
 

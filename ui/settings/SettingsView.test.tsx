@@ -23,6 +23,8 @@ function show(start: Start = {}) {
   function Harness() {
     const [idleThreshold, setIdleThreshold] = useState(start.idleThreshold ?? 180);
     const [isRepeatEnabled, setIsRepeatEnabled] = useState(true);
+    const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(true);
+    const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(true);
     const [activeSoundId, setActiveSoundId] = useState("default");
     const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
     const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(start.isMicSlapEnabled ?? false);
@@ -38,6 +40,10 @@ function show(start: Start = {}) {
         }}
         isRepeatEnabled={isRepeatEnabled}
         setIsRepeatEnabled={setIsRepeatEnabled}
+        isQuietDuringCalls={isQuietDuringCalls}
+        setIsQuietDuringCalls={setIsQuietDuringCalls}
+        isQuietDuringPresentations={isQuietDuringPresentations}
+        setIsQuietDuringPresentations={setIsQuietDuringPresentations}
         activeSoundId={activeSoundId}
         setActiveSoundId={setActiveSoundId}
         sounds={sounds}
@@ -164,7 +170,7 @@ describe("header, tiles and footer", () => {
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
-    expect(sections).toStrictEqual(["Idle Detection", "Advanced Detection", "Roast Library", "Startup"]);
+    expect(sections).toStrictEqual(["Idle Detection", "Presence", "Advanced Detection", "Roast Library", "Startup"]);
   });
 
   it.each([

@@ -1,4 +1,16 @@
-import { Bell, ChevronLeft, Mic, MonitorUp, Moon, Music, Power, SlidersVertical, Sun, Zap } from "lucide-react";
+import {
+  Bell,
+  ChevronLeft,
+  Mic,
+  MonitorUp,
+  Moon,
+  Music,
+  Power,
+  SlidersVertical,
+  Sun,
+  UserCheck,
+  Zap,
+} from "lucide-react";
 import type { Dispatch, SetStateAction } from "react";
 import type { PageBackend } from "../shell/pageBackend";
 import type { SoundEntry } from "../sounds/soundCatalogue";
@@ -6,6 +18,7 @@ import { SoundLibrary } from "../sounds/SoundLibrary";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
+import { PresenceSwitches } from "./PresenceSwitches";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
@@ -19,6 +32,10 @@ export interface SettingsViewProps {
   setIdleThreshold: (seconds: number) => void;
   isRepeatEnabled: boolean;
   setIsRepeatEnabled: (enabled: boolean) => void;
+  isQuietDuringCalls: boolean;
+  setIsQuietDuringCalls: (on: boolean) => void;
+  isQuietDuringPresentations: boolean;
+  setIsQuietDuringPresentations: (on: boolean) => void;
   activeSoundId: string;
   setActiveSoundId: (id: string) => void;
   sounds: readonly SoundEntry[];
@@ -94,6 +111,20 @@ export function SettingsView(props: SettingsViewProps) {
           <IdlePresetButtons idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold}>
             <CustomThresholdField idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold} />
           </IdlePresetButtons>
+        </SettingsSection>
+
+        <SettingsSection
+          icon={UserCheck}
+          iconClassName="text-orange-500"
+          title="Presence"
+          className="presence-section"
+        >
+          <PresenceSwitches
+            isQuietDuringCalls={props.isQuietDuringCalls}
+            setIsQuietDuringCalls={props.setIsQuietDuringCalls}
+            isQuietDuringPresentations={props.isQuietDuringPresentations}
+            setIsQuietDuringPresentations={props.setIsQuietDuringPresentations}
+          />
         </SettingsSection>
 
         <SettingsSection

@@ -38,6 +38,8 @@ const storedItems = () => ({
   bonko_slaps: localStorage.getItem("bonko_slaps"),
   bonko_theme: localStorage.getItem("bonko_theme"),
   bonko_sound: localStorage.getItem("bonko_sound"),
+  bonko_quiet_during_calls: localStorage.getItem("bonko_quiet_during_calls"),
+  bonko_quiet_during_presentations: localStorage.getItem("bonko_quiet_during_presentations"),
 });
 
 const themeAttributes = () => [
@@ -50,7 +52,13 @@ const tileValue = (label: string) => screen.getByText(label).nextElementSibling?
 describe("start-up", () => {
   it("with empty storage starts dark with the defaults and stores them", async () => {
     await start();
-    expect(storedItems()).toStrictEqual({ bonko_slaps: "0", bonko_theme: "dark", bonko_sound: "default" });
+    expect(storedItems()).toStrictEqual({
+      bonko_slaps: "0",
+      bonko_theme: "dark",
+      bonko_sound: "default",
+      bonko_quiet_during_calls: "true",
+      bonko_quiet_during_presentations: "true",
+    });
     expect(themeAttributes()).toStrictEqual(["dark", "dark"]);
   });
 
@@ -65,7 +73,7 @@ describe("start-up", () => {
     expect(tileValue("Slaps")).toBe("41");
   });
 
-  it("pushes the detector defaults once, with the active sound as the only sound", async () => {
+  it("pushes the defaults once, with the active sound as the only sound and both presence switches on", async () => {
     const fake = await start();
     expect(fake.callsOf("set_feature_config")).toStrictEqual([
       {
@@ -75,6 +83,8 @@ describe("start-up", () => {
           micSensitivity: 0.5,
           usbEnabled: false,
           sounds: [{ id: "default", name: "Bonko (Default)", file: "bonkooo.mp3" }],
+          quietDuringCalls: true,
+          quietDuringPresentations: true,
         },
       },
     ]);
@@ -251,6 +261,8 @@ describe("settings through the shell", () => {
         micSensitivity: 0.5,
         usbEnabled: false,
         sounds: [{ id: "goat", name: "🐐 Goat", file: "goat.mp3" }],
+        quietDuringCalls: true,
+        quietDuringPresentations: true,
       },
     ]);
     expect(localStorage.getItem("bonko_sound")).toBe("goat");
@@ -280,5 +292,62 @@ describe("settings through the shell", () => {
     fireEvent.click(screen.getByRole("button", { name: "Switch to dark theme" }));
     expect(themeAttributes()).toStrictEqual(["dark", "dark"]);
     expect(localStorage.getItem("bonko_theme")).toBe("dark");
+  });
+});
+
+describe("presence switches", () => {
+  const CALLS = "Quiet during calls";
+  const PRESENTATIONS = "Quiet during presentations and full-screen video";
+
+  async function openSettings(fake = fakeBackend()) {
+    await start(fake);
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    return fake;
+  }
+
+  const checked = (name: string) => screen.getByRole("switch", { name }).getAttribute("aria-checked");
+  const lastPush = (fake: ReturnType<typeof fakeBackend>) => fake.callsOf("set_feature_config").at(-1)?.args;
+
+  it.each([
+    { name: CALLS, field: "quietDuringCalls", key: "bonko_quiet_during_calls" },
+    { name: PRESENTATIONS, field: "quietDuringPresentations", key: "bonko_quiet_during_presentations" },
+  ])("$name: on at first, each change pushed and stored", async ({ name, field, key }) => {
+    const fake = await openSettings();
+    expect(checked(name)).toBe("true");
+    for (const isOn of [false, true]) {
+      fake.clearCalls();
+      fireEvent.click(screen.getByRole("switch", { name }));
+      await elapse(0);
+      expect(checked(name)).toBe(String(isOn));
+      expect(fake.callsOf("set_feature_config")).toHaveLength(1);
+      expect(lastPush(fake)).toMatchObject({ [field]: isOn });
+      expect(localStorage.getItem(key)).toBe(String(isOn));
+    }
+  });
+
+  it("a switch turned off is still off after a reload, and pushed so from the start", async () => {
+    await openSettings();
+    fireEvent.click(screen.getByRole("switch", { name: CALLS }));
+    await elapse(0);
+    cleanup();
+
+    const fake = await openSettings();
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({
+      quietDuringCalls: false,
+      quietDuringPresentations: true,
+    });
+    expect([checked(CALLS), checked(PRESENTATIONS)]).toStrictEqual(["false", "true"]);
+  });
+
+  it("damaged stored values count as on", async () => {
+    localStorage.setItem("bonko_quiet_during_calls", "no");
+    localStorage.setItem("bonko_quiet_during_presentations", "");
+    const fake = await openSettings();
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({
+      quietDuringCalls: true,
+      quietDuringPresentations: true,
+    });
+    expect([checked(CALLS), checked(PRESENTATIONS)]).toStrictEqual(["true", "true"]);
   });
 });

@@ -1,7 +1,12 @@
 import { useCallback, useState } from "react";
 import { DashboardView } from "../dashboard/DashboardView";
 import { useNagLoop } from "../nag/useNagLoop";
-import { STORAGE_KEYS, readStoredPreferences, toggledTheme } from "../preferences/storedPreferences";
+import {
+  STORAGE_KEYS,
+  readStoredPreferences,
+  storedSwitchText,
+  toggledTheme,
+} from "../preferences/storedPreferences";
 import { SettingsView } from "../settings/SettingsView";
 import { SOUND_CATALOGUE, type SoundEntry, activeSound } from "../sounds/soundCatalogue";
 import type { PageBackend } from "./pageBackend";
@@ -31,6 +36,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const [view, setView] = useState<View>("tray");
   const [idleThreshold, setIdleThreshold] = useState(180);
   const [isRepeatEnabled, setIsRepeatEnabled] = useState(true);
+  const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
+  const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(stored.isQuietDuringPresentations);
   const [isPaused, setIsPaused] = useState(false);
   const [slaps, setSlaps] = useState(stored.slaps);
   const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(false);
@@ -46,6 +53,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   useStoredText(storage, STORAGE_KEYS.theme, theme);
   useStoredText(storage, STORAGE_KEYS.slaps, String(slaps));
   useStoredText(storage, STORAGE_KEYS.sound, activeSoundId);
+  useStoredText(storage, STORAGE_KEYS.quietDuringCalls, storedSwitchText(isQuietDuringCalls));
+  useStoredText(storage, STORAGE_KEYS.quietDuringPresentations, storedSwitchText(isQuietDuringPresentations));
 
   const countSlap = useCallback(() => {
     setSlaps((count) => count + 1);
@@ -63,7 +72,15 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
     isPageVisible,
   });
 
-  useFeaturePush(invoke, { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled, sounds, activeSoundId });
+  useFeaturePush(invoke, {
+    isMicSlapEnabled,
+    micSensitivity,
+    isUsbMoanerEnabled,
+    sounds,
+    activeSoundId,
+    isQuietDuringCalls,
+    isQuietDuringPresentations,
+  });
 
   const isReady = useSplash(subscription !== "pending", invoke);
 
@@ -111,6 +128,10 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
             setIdleThreshold={setIdleThreshold}
             isRepeatEnabled={isRepeatEnabled}
             setIsRepeatEnabled={setIsRepeatEnabled}
+            isQuietDuringCalls={isQuietDuringCalls}
+            setIsQuietDuringCalls={setIsQuietDuringCalls}
+            isQuietDuringPresentations={isQuietDuringPresentations}
+            setIsQuietDuringPresentations={setIsQuietDuringPresentations}
             activeSoundId={activeSoundId}
             setActiveSoundId={setActiveSoundId}
             sounds={sounds}
