@@ -1,30 +1,13 @@
 #include "shell/engine_setup.h"
 
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <filesystem>
 #include <string>
-#include <system_error>
+
+#include "platform/web_engine_host.h"
 
 namespace bonko {
-namespace {
-
-// A GPU this user may draw with shows up as a DRM render node they can open.
-bool hasUsableRenderNode() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-    if (entry.path().filename().string().starts_with("renderD") &&
-        ::access(entry.path().c_str(), R_OK | W_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 void EngineEnvironment::set(const char* name, const QByteArray& value) {
   std::optional<QByteArray> before;
@@ -74,7 +57,7 @@ EngineEnvironment configureWebEngine() {
   // the program for good, with some 30 MB of heap and 50 MB of code, for a window
   // that is hidden nearly all day. Drawing the 350x500 page in plain software needs
   // no GL at all and costs the processor less than emulating a GPU does.
-  if (!hasUsableRenderNode()) {
+  if (!gpuDrawingAvailable()) {
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
@@ -82,9 +65,7 @@ EngineEnvironment configureWebEngine() {
   }
   environment.set("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 
-  // The engine's sandbox refuses to start as root; root means a test machine or
-  // a container, where the sandbox is not available anyway.
-  if (::geteuid() == 0) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (engineSandboxUnavailable()) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
   return environment;
 }
 

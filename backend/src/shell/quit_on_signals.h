@@ -3,13 +3,13 @@
 #include <QObject>
 #include <memory>
 
-class QSocketNotifier;
-
 namespace bonko {
 
-// Turns SIGTERM, SIGINT and SIGHUP (log-out, service stop, Ctrl+C) into an
+// Turns the system's requests to end the program (SIGTERM, SIGINT and SIGHUP on
+// Linux; Ctrl+C, a closed console, log-off and shut-down on Windows) into an
 // ordinary quit of the event loop, so the page's storage is flushed on the way
-// out instead of being lost with a killed process.
+// out instead of being lost with a killed process. Lives on the main thread from
+// before the loop starts until after the window and its profile are gone.
 class QuitOnSignals final : public QObject {
   Q_OBJECT
 
@@ -18,8 +18,8 @@ class QuitOnSignals final : public QObject {
   ~QuitOnSignals() override;
 
  private:
-  int fds_[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> notifier_;
+  struct Platform;
+  std::unique_ptr<Platform> platform_;
 };
 
 }  // namespace bonko

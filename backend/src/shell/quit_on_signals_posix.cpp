@@ -1,11 +1,11 @@
-#include "shell/quit_on_signals.h"
-
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+
+#include "shell/quit_on_signals.h"
 
 namespace bonko {
 namespace {
@@ -19,34 +19,45 @@ void onQuitSignal(int signal) {
   if (signalWriteFd >= 0) (void)!::write(signalWriteFd, &byte, 1);
 }
 
-}  // namespace
-
-QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0) return;
-  signalWriteFd = fds_[0];
-  notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
-    unsigned char byte = 0;
-    (void)!::read(fds_[1], &byte, 1);
-    QCoreApplication::exit(0);
-  });
+void setHandler(void (*handler)(int)) {
   struct sigaction action {};
-  action.sa_handler = onQuitSignal;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
-QuitOnSignals::~QuitOnSignals() {
-  // Later signals end the process the default way: nothing is left to flush.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
-  signalWriteFd = -1;
-  notifier_.reset();
-  for (int fd : fds_) {
-    if (fd >= 0) ::close(fd);
+}  // namespace
+
+struct QuitOnSignals::Platform {
+  int fds[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier;
+
+  ~Platform() {
+    // Later signals end the process the default way: nothing is left to flush.
+    setHandler(SIG_DFL);
+    signalWriteFd = -1;
+    notifier.reset();
+    for (int fd : fds) {
+      if (fd >= 0) ::close(fd);
+    }
   }
+};
+
+QuitOnSignals::QuitOnSignals(QObject* parent)
+    : QObject(parent), platform_(std::make_unique<Platform>()) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, platform_->fds) != 0) return;
+  signalWriteFd = platform_->fds[0];
+  const int readFd = platform_->fds[1];
+  platform_->notifier = std::make_unique<QSocketNotifier>(readFd, QSocketNotifier::Read);
+  connect(platform_->notifier.get(), &QSocketNotifier::activated, this, [readFd] {
+    unsigned char byte = 0;
+    (void)!::read(readFd, &byte, 1);
+    QCoreApplication::exit(0);
+  });
+  setHandler(onQuitSignal);
 }
+
+QuitOnSignals::~QuitOnSignals() = default;
 
 }  // namespace bonko

@@ -1,27 +1,11 @@
 #include "shell/tray_icon.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
-#include "platform/x11/xembed_tray.h"
+#include "shell/tray_host_watch.h"
 
 namespace bonko {
-namespace {
-
-constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
-constexpr int kXembedPollMs = 2000;
-
-bool statusNotifierWatcherPresent() {
-  auto bus = QDBusConnection::sessionBus();
-  return bus.isConnected() && bus.interface() &&
-         bus.interface()->isServiceRegistered(QString::fromLatin1(kWatcherService)).value();
-}
-
-}  // namespace
 
 TrayIcon::TrayIcon(QIcon image, Handlers handlers)
     : image_(std::move(image)), handlers_(std::move(handlers)), menu_(std::make_unique<QMenu>()) {
@@ -32,33 +16,14 @@ TrayIcon::TrayIcon(QIcon image, Handlers handlers)
   quit->setObjectName(QStringLiteral("quit"));
   connect(quit, &QAction::triggered, this, [this] { handlers_.quit(); });
 
-  watcherWatch_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kWatcherService),
-                                                        QDBusConnection::sessionBus(),
-                                                        QDBusServiceWatcher::WatchForRegistration);
-  connect(watcherWatch_.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] { build(); });
-
-  buildWhenAHostExists();
+  hosts_ = std::make_unique<TrayHostWatch>();
+  connect(hosts_.get(), &TrayHostWatch::hostAppeared, this, [this] { build(); });
+  if (hosts_->hostPresent()) build();
 }
 
 TrayIcon::~TrayIcon() = default;
 
-void TrayIcon::buildWhenAHostExists() {
-  if (statusNotifierWatcherPresent() || xembedTrayPresent()) {
-    build();
-    return;
-  }
-  // No tray host yet: a watcher is caught by the bus watch; an XEmbed tray
-  // announces itself only on the X server, so look for it now and then.
-  xembedPoll_ = std::make_unique<QTimer>();
-  xembedPoll_->setInterval(kXembedPollMs);
-  connect(xembedPoll_.get(), &QTimer::timeout, this, [this] {
-    if (xembedTrayPresent()) build();
-  });
-  xembedPoll_->start();
-}
-
 void TrayIcon::build() {
-  xembedPoll_.reset();
   icon_.reset();  // a panel that restarted gets a fresh registration
   icon_ = std::make_unique<QSystemTrayIcon>(image_);
   icon_->setContextMenu(menu_.get());

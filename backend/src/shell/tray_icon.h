@@ -8,12 +8,12 @@
 
 #include "lib/tray_control.h"
 
-class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
-class QTimer;
 
 namespace bonko {
+
+class TrayHostWatch;
 
 // The tray icon `main_tray` with its Show / Quit menu.
 //
@@ -42,7 +42,6 @@ class TrayIcon final : public QObject, public TrayControl {
   bool hasHost() const { return icon_ != nullptr; }
 
  private:
-  void buildWhenAHostExists();
   void build();
 
   QIcon image_;
@@ -50,8 +49,7 @@ class TrayIcon final : public QObject, public TrayControl {
   QString tooltip_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> icon_;
-  std::unique_ptr<QDBusServiceWatcher> watcherWatch_;
-  std::unique_ptr<QTimer> xembedPoll_;
+  std::unique_ptr<TrayHostWatch> hosts_;
 };
 
 }  // namespace bonko
