@@ -60,7 +60,7 @@ export function PresenceSwitches(props: PresenceSwitchesProps) {
       />
       <PresenceSwitch
         title="Quiet during presentations and full-screen video"
-        hint="Full screen, or the screen kept awake"
+        hint="Full screen, or kept awake"
         isOn={props.isQuietDuringPresentations}
         setIsOn={props.setIsQuietDuringPresentations}
       />
