@@ -3,6 +3,7 @@
 
 #include "platform/dbus/idle_source_dbus.h"
 #include "platform/idle_source_chooser.h"
+#include "platform/wayland/idle_source_wayland.h"
 #include "platform/x11/idle_source_x11.h"
 
 namespace bonko {
@@ -22,7 +23,9 @@ std::unique_ptr<IdleSource> makeSessionIdleSource() {
   if (isWaylandSession()) {
     // Under Wayland the X server (XWayland) only sees input aimed at X clients,
     // so its counter would run on while the user types elsewhere: ask the
-    // desktop first.
+    // compositor first (its idle notification also honours idle inhibitors),
+    // then the desktop's bus services.
+    candidates.push_back(makeWaylandIdleSource());
     candidates.push_back(makeMutterIdleSource());
     candidates.push_back(makeScreenSaverIdleSource());
     candidates.push_back(makeX11IdleSource());
