@@ -44,7 +44,8 @@ export async function clickTrayIcon(session) {
 export async function startDashboard(session) {
   const bonko = await session.launchBonko();
   await bonko.bridgeReady();
-  await waitFor(() => isMainWindowViewable(session.display), { what: 'the window after the splash' });
+  // A loaded two-core machine can take most of half a minute to start the engine.
+  await waitFor(() => isMainWindowViewable(session.display), { timeoutMs: 60_000, what: 'the window after the splash' });
   await waitForDashboard(bonko.page);
   return bonko;
 }
