@@ -69,6 +69,13 @@ test("the compositor's idle notification is the idle time, and X11 input does no
 
   await compositor.userActive();
   await idleSecondsReach(bonko, (seconds) => seconds <= 1, 'the idle time to drop after "resumed"');
+
+  // The compositor goes away: the next source (here the X server) answers, and
+  // counts from the last X11 input instead of staying at the notification's 0.
+  await compositor.stop();
+  await idleSecondsReach(bonko, (seconds) => seconds >= 2, 'the X server to answer once the compositor is gone');
+  await movePointer(session.display, 60, 50);
+  assert.ok((await idleSeconds(bonko)) <= 1, 'X11 input counts once the compositor is gone');
 });
 
 test('the screen saver service: milliseconds from KDE, seconds from others, a refusal passes on', async (t) => {
