@@ -27,7 +27,7 @@ before(async () => {
   await bonko.bridgeReady();
   await bonko.page.evaluate(async () => {
     window.__slaps = 0;
-    await window.__bonkoBackend.listen('slap', (payload) => {
+    await window.__e2eBridge.listen('slap', (payload) => {
       window.__slaps += 1;
       window.__slapPayloads = [...(window.__slapPayloads ?? []), payload];
     });

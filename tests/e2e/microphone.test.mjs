@@ -23,7 +23,7 @@ async function launchPastSplash({ alongside = false } = {}) {
   await instance.bridgeReady();
   await instance.page.evaluate(async () => {
     window.__slaps = 0;
-    await window.__bonkoBackend.listen('slap', () => {
+    await window.__e2eBridge.listen('slap', () => {
       window.__slaps += 1;
     });
   });

@@ -54,7 +54,7 @@ async function invoke(page, command, args) {
   const reply = await page.evaluate(
     async ([name, callArgs]) => {
       try {
-        await window.__bonkoBackend.invoke(name, callArgs);
+        await window.__e2eBridge.invoke(name, callArgs);
         return { ok: true, at: performance.timeOrigin + performance.now() };
       } catch (failure) {
         return { ok: false, error: String(failure) };
@@ -118,7 +118,7 @@ async function bridgeSection(session) {
   try {
     await bonko.bridgeReady();
     const durations = await bonko.page.evaluate(async (count) => {
-      const backend = window.__bonkoBackend;
+      const backend = window.__e2eBridge;
       for (let i = 0; i < 20; i += 1) await backend.invoke('get_idle_time', {});
       const times = [];
       for (let i = 0; i < count; i += 1) {

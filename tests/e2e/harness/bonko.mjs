@@ -1,6 +1,7 @@
 import { existsSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { freeTcpPort } from './free-port.mjs';
+import { attachPageBridge } from './page-bridge.mjs';
 import { bonkoBinary, repoRoot } from './paths.mjs';
 import { describeExit, startProcess } from './processes.mjs';
 import { waitFor } from './wait.mjs';
@@ -58,6 +59,16 @@ export async function launchBonko({ args = [], env = {}, cwd = repoRoot, artifac
       },
       { timeoutMs: startupTimeoutMs, intervalMs: 50, what: `a page at ${PAGE_URL_PREFIX}` },
     );
+    // Waits until the page's web channel is up and the tests' handle on it,
+    // window.__e2eBridge, is installed (see page-bridge.mjs).
+    const bridgeReady = async ({ timeoutMs = 30_000 } = {}) => {
+      if (await page.evaluate(() => Boolean(window.__e2eBridge)).catch(() => false)) return;
+      await waitFor(() => attachPageBridge(page).catch(() => false), {
+        timeoutMs,
+        intervalMs: 100,
+        what: "the page's web channel",
+      });
+    };
     return {
       process: bonko,
       pid: bonko.pid,
@@ -67,19 +78,16 @@ export async function launchBonko({ args = [], env = {}, cwd = repoRoot, artifac
       browser,
       page,
       output: () => bonko.output(),
-      // Waits until the page has its bridge object. Polled on a timer: the
-      // default (animation frames) never fires in a hidden page.
-      async bridgeReady({ timeoutMs = 30_000 } = {}) {
-        await page.waitForFunction(() => Boolean(window.__bonkoBackend), null, { timeout: timeoutMs, polling: 100 });
-      },
+      bridgeReady,
       // Calls a command through the page, as the page's own code does. Resolves
       // to { ok: true, value } or { ok: false, error } instead of throwing, so that
       // tests of rejections read the same as tests of answers.
-      invoke(command, commandArgs) {
+      async invoke(command, commandArgs) {
+        await bridgeReady();
         return page.evaluate(
           async ([name, callArgs]) => {
             try {
-              return { ok: true, value: await window.__bonkoBackend.invoke(name, callArgs) };
+              return { ok: true, value: await window.__e2eBridge.invoke(name, callArgs) };
             } catch (error) {
               return { ok: false, error: typeof error === 'string' ? error : String(error?.message ?? error) };
             }
@@ -87,11 +95,12 @@ export async function launchBonko({ args = [], env = {}, cwd = repoRoot, artifac
           [command, commandArgs],
         );
       },
-      callRaw(operation, argsJsonText) {
+      async callRaw(operation, argsJsonText) {
+        await bridgeReady();
         return page.evaluate(
           async ([name, text]) => {
             try {
-              return { ok: true, value: await window.__bonkoBackend.callRaw(name, text) };
+              return { ok: true, value: await window.__e2eBridge.callRaw(name, text) };
             } catch (error) {
               return { ok: false, error: typeof error === 'string' ? error : String(error?.message ?? error) };
             }
