@@ -80,6 +80,12 @@ export interface Backend {
   setStartAtLogin: (enabled: boolean) => Promise<void>;
 }
 
+/** The part of the client the page's components and hooks use; tests hand in a fake. */
+export type PageBackend = Pick<
+  Backend,
+  "invoke" | "listen" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin"
+>;
+
 /** The `bonko` object as QWebChannel presents it to the page. */
 export interface BridgeObject {
   call: (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => void;

@@ -12,7 +12,7 @@ import {
   Zap,
 } from "lucide-react";
 import type { Dispatch, SetStateAction } from "react";
-import type { PageBackend } from "../shell/pageBackend";
+import type { PageBackend } from "../backend";
 import type { SoundEntry } from "../sounds/soundCatalogue";
 import { SoundLibrary } from "../sounds/SoundLibrary";
 import { CustomThresholdField } from "./CustomThresholdField";

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { PageBackend } from "../shell/pageBackend";
+import type { PageBackend } from "../backend";
 
 export interface StartAtLoginSwitchProps {
   backend: Pick<PageBackend, "isStartAtLoginEnabled" | "setStartAtLogin">;

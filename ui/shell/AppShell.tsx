@@ -9,7 +9,7 @@ import {
 } from "../preferences/storedPreferences";
 import { SettingsView } from "../settings/SettingsView";
 import { SOUND_CATALOGUE, type SoundEntry, activeSound } from "../sounds/soundCatalogue";
-import type { PageBackend } from "./pageBackend";
+import type { PageBackend } from "../backend";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
 import { useSlapSubscription } from "./useSlapSubscription";

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { type SoundEntry, activeSound, toSoundInfo } from "../sounds/soundCatalogue";
-import type { PageBackend } from "./pageBackend";
+import type { PageBackend } from "../backend";
 
 export interface FeatureInputs {
   isMicSlapEnabled: boolean;

@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
-import type { Unlisten } from "../backend";
-import type { PageBackend } from "./pageBackend";
+import type { PageBackend, Unlisten } from "../backend";
 
 export const SUBSCRIBE_RETRY_MS = 5000;
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { PageBackend } from "./pageBackend";
+import type { PageBackend } from "../backend";
 
 export const SPLASH_MS = 1200;
 

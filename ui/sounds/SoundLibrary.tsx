@@ -1,5 +1,5 @@
 import { type Dispatch, type SetStateAction, useLayoutEffect, useRef, useState } from "react";
-import type { PageBackend } from "../shell/pageBackend";
+import type { PageBackend } from "../backend";
 import { canDeleteSound } from "./canDeleteSound";
 import { ImportSoundButton } from "./ImportSoundButton";
 import { importedSoundName } from "./importedSoundName";

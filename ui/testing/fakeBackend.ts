@@ -1,6 +1,5 @@
 import { vi } from "vitest";
-import type { CommandArgs, CommandName, CommandResult, EventHandler, Unlisten } from "../backend";
-import type { PageBackend } from "../shell/pageBackend";
+import type { CommandArgs, CommandName, CommandResult, EventHandler, PageBackend, Unlisten } from "../backend";
 
 export interface FakeCall {
   cmd: CommandName;
