@@ -1,24 +1,15 @@
 #include "core/feature_state.h"
 
-#include <bit>
-
 namespace bonko {
 
-static_assert(sizeof(float) == sizeof(std::uint32_t));
-static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
-
-FeatureState::FeatureState() : micSensitivityBits_(std::bit_cast<std::uint32_t>(0.5F)) {}
-
-float FeatureState::micSensitivity() const {
-  return std::bit_cast<float>(micSensitivityBits_.load(std::memory_order_relaxed));
-}
+// The capture thread reads the sensitivity for every buffer: it must never wait.
+static_assert(std::atomic<float>::is_always_lock_free);
 
 bool FeatureState::update(FeatureConfig config) {
   if (micEnabled_.exchange(config.micEnabled, std::memory_order_relaxed) != config.micEnabled) {
     micEnabled_.notify_all();
   }
-  micSensitivityBits_.store(std::bit_cast<std::uint32_t>(config.micSensitivity),
-                            std::memory_order_relaxed);
+  micSensitivity_.store(config.micSensitivity, std::memory_order_relaxed);
   usbEnabled_.store(config.usbEnabled, std::memory_order_relaxed);
   quietDuringCalls_.store(config.quietDuringCalls, std::memory_order_relaxed);
   quietDuringPresentations_.store(config.quietDuringPresentations, std::memory_order_relaxed);

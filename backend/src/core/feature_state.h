@@ -26,10 +26,8 @@ struct FeatureConfig {
 // sound list is only touched on a trigger and sits behind its own lock.
 class FeatureState {
  public:
-  FeatureState();
-
   bool micEnabled() const { return micEnabled_.load(std::memory_order_relaxed); }
-  float micSensitivity() const;
+  float micSensitivity() const { return micSensitivity_.load(std::memory_order_relaxed); }
   bool usbEnabled() const { return usbEnabled_.load(std::memory_order_relaxed); }
   bool quietDuringCalls() const { return quietDuringCalls_.load(std::memory_order_relaxed); }
   bool quietDuringPresentations() const {
@@ -60,7 +58,7 @@ class FeatureState {
 
  private:
   std::atomic<bool> micEnabled_{false};
-  std::atomic<std::uint32_t> micSensitivityBits_;
+  std::atomic<float> micSensitivity_{0.5F};
   std::atomic<bool> usbEnabled_{false};
   std::atomic<bool> quietDuringCalls_{true};
   std::atomic<bool> quietDuringPresentations_{true};

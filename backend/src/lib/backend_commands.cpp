@@ -28,9 +28,7 @@ std::optional<std::string> BackendCommands::stopSound() { return requestStop(app
 
 void BackendCommands::showMainWindow() {
   if (options_.startInTray) return;
-  window_.show();
-  window_.unminimize();
-  window_.focus();
+  bringForward(window_);
 }
 
 std::uint64_t BackendCommands::idleSeconds() {

@@ -114,9 +114,7 @@ struct Shell {
 
 void bringBackWindow(Shell& shell) {
   shell.commands->userOpenedWindow();
-  shell.window->show();
-  shell.window->unminimize();
-  shell.window->focus();
+  bringForward(*shell.window);
 }
 
 std::optional<std::string> buildTray(Shell& shell) {

@@ -12,4 +12,12 @@ class WindowControl {
   virtual void focus() = 0;
 };
 
+// What opening the window means, from the tray or from the page: shown,
+// restored if it was minimised, and given the focus, in that order.
+inline void bringForward(WindowControl& window) {
+  window.show();
+  window.unminimize();
+  window.focus();
+}
+
 }  // namespace bonko
