@@ -57,14 +57,15 @@ test(
   { skip: builtInSoundsMissing, timeout: 180_000 },
   async (t) => {
     await movePointer(session.display, 40, 40);
-    const quietFrom = Date.now();
-    // Some idle time first, so that the hold is seen taking it back to 0.
-    await waitForIdleAtLeast(bonko, 3);
+    // Some idle time first, so that the hold is seen taking it back to 0; well
+    // short of the threshold, so no nag is on its way.
+    await waitForIdleAtLeast(bonko, 2);
     await services.setGnomeInhibitedFlags(GNOME_INHIBIT_IDLE);
     await waitForIdleAtMost(bonko, 0, { what: 'the inhibitor to hold the idle time at 0' });
+    const heldFrom = Date.now();
     // Long enough that the last input is past the threshold.
     await expectIdleHeld(bonko, { forMs: 12_000, what: 'while the session manager was inhibited' });
-    await assertNoNag(spy, quietFrom, 'while an idle inhibitor was held');
+    await assertNoNag(spy, heldFrom, 'while an idle inhibitor was held');
 
     const releasedAt = Date.now();
     await services.setGnomeInhibitedFlags(0);

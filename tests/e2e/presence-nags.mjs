@@ -4,8 +4,9 @@
 // one threshold after they left".
 //
 //   const { bonko, spy } = await startNaggingDashboard(session);
-//   const heldFrom = Date.now();
-//   ... start the presence, then await waitForIdleAtMost(bonko, 0) ...
+//   ... start the presence (some idle time after the last input, short of the
+//   threshold), then await waitForIdleAtMost(bonko, 0) ...
+//   const heldFrom = Date.now();   // a nag decided before this may still arrive
 //   await expectIdleHeld(bonko, { forMs: 12_000 });      // past the threshold
 //   await assertNoNag(spy, heldFrom);
 //   const releasedAt = Date.now(); ... end it ...
