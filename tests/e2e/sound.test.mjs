@@ -148,6 +148,18 @@ test('an M4A (AAC) file plays', async () => {
   assert.ok(recorder.framesToMs(end - start) > 700, `played ${recorder.framesToMs(end - start)} ms`);
 });
 
+test('a file whose name and folder are not ASCII plays', async () => {
+  const folder = join(fixtures, 'Rôsts ✓');
+  mkdirSync(folder);
+  const named = writeToneWav(join(folder, 'Ünïcødé roast.wav'), { frequency: 550, seconds: 0.8 });
+  await quiet();
+  const from = recorder.frames();
+  await play(named);
+  const start = await recorder.waitForSound(from);
+  const end = await recorder.waitForSilence(start, { quietMs: 300 });
+  assert.ok(recorder.framesToMs(end - start) > 500, `played ${recorder.framesToMs(end - start)} ms`);
+});
+
 test('without an output device the program runs on and says the queue is closed', async () => {
   // No sound server at that address, and ALSA's usual configuration with a
   // default device that does not exist. (On a machine with a sound card of its
