@@ -9,6 +9,7 @@ import { makeHomeDirs } from './home-dirs.mjs';
 import { startMicrophoneFeed } from './microphone-feed.mjs';
 import { repoRoot } from './paths.mjs';
 import { startPulseAudio } from './pulseaudio.mjs';
+import { startSystemBus } from './system-bus.mjs';
 import { makeTempRoot } from './temp-root.mjs';
 import { startTrayHost } from './tray-host.mjs';
 import { startXvfb } from './xvfb.mjs';
@@ -46,6 +47,9 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
     stoppers.push(xvfb.stop);
     const bus = await startDbusSession(temp.path);
     stoppers.push(bus.stop);
+    // The machine's system bus stays out of it: its login manager is not ours.
+    const systemBus = await startSystemBus(temp.path);
+    stoppers.push(systemBus.stop);
     const tray = trayHost ? startTrayHost(temp.path, { busAddress: bus.address, delayMs: trayHostDelayMs }) : null;
     if (tray) {
       stoppers.push(tray.stop);
@@ -69,6 +73,7 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       DISPLAY: xvfb.display,
       QT_QPA_PLATFORM: 'xcb',
       DBUS_SESSION_BUS_ADDRESS: bus.address,
+      DBUS_SYSTEM_BUS_ADDRESS: systemBus.address,
       PULSE_SERVER: pulse.server,
       // No accessibility bus exists here; asking for it only produces warnings.
       NO_AT_BRIDGE: '1',
@@ -84,6 +89,7 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       display: xvfb.display,
       xvfb,
       bus,
+      systemBus,
       tray,
       pulse,
       microphone,
