@@ -1,7 +1,6 @@
 // @vitest-environment happy-dom
 import { act, renderHook } from "@testing-library/react";
 import { type MockInstance, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { SOUND_CATALOGUE } from "../sounds/soundCatalogue";
 import { fakeBackend } from "../testing/fakeBackend";
 import { type NagLoopInputs, POLL_INTERVAL_MS, useNagLoop } from "./useNagLoop";
 
@@ -54,8 +53,7 @@ function startLoop(overrides: Partial<Omit<NagLoopInputs, "backend">> = {}) {
     idleThreshold: 10,
     isRepeatEnabled: true,
     isPaused: false,
-    activeSoundId: "default",
-    sounds: SOUND_CATALOGUE,
+    soundFile: "bonkooo.mp3",
     isPageVisible: true,
     ...overrides,
   };
@@ -314,7 +312,7 @@ describe("failures", () => {
   });
 
   it("a refused play counts nothing and is asked again at every poll", async () => {
-    const loop = startLoop({ activeSoundId: "goat" });
+    const loop = startLoop({ soundFile: "goat.mp3" });
     loop.fake.answers.play = new Error("❌ ERROR: Sound file 'goat.mp3' not found!");
     for (const q of [10, 11, 12]) {
       await loop.poll(q);
@@ -399,13 +397,16 @@ describe("a hidden page", () => {
 });
 
 describe("the sound of a nag", () => {
-  it.each([
-    { activeSoundId: "whiny", file: "male.mp3" },
-    { activeSoundId: "weird", file: "bonkooo.mp3" },
-    { activeSoundId: "imported-earlier", file: "bonkooo.mp3" },
-  ])("is the active sound's file ($activeSoundId)", async ({ activeSoundId, file }) => {
-    const loop = startLoop({ activeSoundId });
-    await loop.poll(10);
-    expect(loop.fake.callsOf("play_sound")).toStrictEqual([{ cmd: "play_sound", args: { name: file } }]);
+  it("is the file given as the nag falls due, a change taking effect from the next nag", async () => {
+    const loop = startLoop({ soundFile: "male.mp3" });
+    const played: unknown[] = [];
+    for (const q of [10, 15]) {
+      await loop.poll(q);
+      played.push(...loop.fake.callsOf("play_sound").map((call) => call.args));
+    }
+    await loop.change({ soundFile: "/home/ana/clip.wav" });
+    await loop.poll(20);
+    played.push(...loop.fake.callsOf("play_sound").map((call) => call.args));
+    expect(played).toStrictEqual([{ name: "male.mp3" }, { name: "/home/ana/clip.wav" }]);
   });
 });

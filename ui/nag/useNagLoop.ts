@@ -1,6 +1,5 @@
 import { useEffect, useRef, useState } from "react";
 import type { Backend } from "../backend";
-import { type SoundEntry, activeSound } from "../sounds/soundCatalogue";
 import { clearsPlayingFlag, isNagDue } from "./nagRules";
 
 export const POLL_INTERVAL_MS = 1000;
@@ -10,8 +9,8 @@ export interface NagLoopInputs {
   idleThreshold: number;
   isRepeatEnabled: boolean;
   isPaused: boolean;
-  activeSoundId: string;
-  sounds: readonly SoundEntry[];
+  /** What a nag plays: the active sound's file. */
+  soundFile: string;
   /** Whether anyone can see the page: the clock and the focus count are only shown then. */
   isPageVisible: boolean;
 }
@@ -44,8 +43,7 @@ export function useNagLoop({
   idleThreshold,
   isRepeatEnabled,
   isPaused,
-  activeSoundId,
-  sounds,
+  soundFile,
   isPageVisible,
 }: NagLoopInputs): NagLoopState {
   const [idleSeconds, setIdleSeconds] = useState(0);
@@ -69,7 +67,6 @@ export function useNagLoop({
   }, [isPageVisible]);
 
   useEffect(() => {
-    const soundFile = activeSound(sounds, activeSoundId).file;
     const showIdle = (seconds: number) => {
       if (isShown.current) setIdleSeconds(seconds);
       else heldBack.current.idle = seconds;
@@ -120,7 +117,7 @@ export function useNagLoop({
     return () => {
       clearInterval(timer);
     };
-  }, [invoke, idleThreshold, isRepeatEnabled, isPaused, activeSoundId, sounds, isPlaying, lastNagIdle]);
+  }, [invoke, idleThreshold, isRepeatEnabled, isPaused, soundFile, isPlaying, lastNagIdle]);
 
   return { idleSeconds, nags, focusTime, isPlaying, lastNagIdle };
 }

@@ -1,4 +1,5 @@
 import { useId } from "react";
+import type { PresenceSettings } from "./settingsGroups";
 
 interface PresenceSwitchProps {
   title: string;
@@ -38,18 +39,11 @@ function PresenceSwitch({ title, hint, isOn, setIsOn }: PresenceSwitchProps) {
   );
 }
 
-export interface PresenceSwitchesProps {
-  isQuietDuringCalls: boolean;
-  setIsQuietDuringCalls: (on: boolean) => void;
-  isQuietDuringPresentations: boolean;
-  setIsQuietDuringPresentations: (on: boolean) => void;
-}
-
 /**
  * What else, besides typing, keeps the idle time at zero. A locked screen and
  * waking from sleep always do, so they have no switch here.
  */
-export function PresenceSwitches(props: PresenceSwitchesProps) {
+export function PresenceSwitches(props: PresenceSettings) {
   return (
     <>
       <PresenceSwitch

@@ -33,33 +33,35 @@ function show(start: Start = {}) {
     return (
       <SettingsView
         backend={fakeBackend().backend}
-        idleThreshold={idleThreshold}
-        setIdleThreshold={(seconds) => {
-          seen.thresholds.push(seconds);
-          setIdleThreshold(seconds);
+        idle={{
+          idleThreshold,
+          setIdleThreshold: (seconds) => {
+            seen.thresholds.push(seconds);
+            setIdleThreshold(seconds);
+          },
+          isRepeatEnabled,
+          setIsRepeatEnabled,
         }}
-        isRepeatEnabled={isRepeatEnabled}
-        setIsRepeatEnabled={setIsRepeatEnabled}
-        isQuietDuringCalls={isQuietDuringCalls}
-        setIsQuietDuringCalls={setIsQuietDuringCalls}
-        isQuietDuringPresentations={isQuietDuringPresentations}
-        setIsQuietDuringPresentations={setIsQuietDuringPresentations}
-        activeSoundId={activeSoundId}
-        setActiveSoundId={setActiveSoundId}
-        sounds={sounds}
-        setSounds={setSounds}
-        isMicSlapEnabled={isMicSlapEnabled}
-        setIsMicSlapEnabled={setIsMicSlapEnabled}
-        micSensitivity={micSensitivity}
-        setMicSensitivity={(sensitivity) => {
-          seen.sensitivities.push(sensitivity);
-          setMicSensitivity(sensitivity);
+        presence={{
+          isQuietDuringCalls,
+          setIsQuietDuringCalls,
+          isQuietDuringPresentations,
+          setIsQuietDuringPresentations,
         }}
-        isUsbMoanerEnabled={isUsbMoanerEnabled}
-        setIsUsbMoanerEnabled={setIsUsbMoanerEnabled}
+        detectors={{
+          isMicSlapEnabled,
+          setIsMicSlapEnabled,
+          micSensitivity,
+          setMicSensitivity: (sensitivity) => {
+            seen.sensitivities.push(sensitivity);
+            setMicSensitivity(sensitivity);
+          },
+          isUsbMoanerEnabled,
+          setIsUsbMoanerEnabled,
+        }}
+        library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
+        appearance={{ theme: start.theme ?? "dark", toggleTheme }}
         slaps={start.slaps ?? 0}
-        theme={start.theme ?? "dark"}
-        toggleTheme={toggleTheme}
         onBack={onBack}
       />
     );

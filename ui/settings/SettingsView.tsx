@@ -11,10 +11,8 @@ import {
   UserCheck,
   Zap,
 } from "lucide-react";
-import type { Dispatch, SetStateAction } from "react";
 import type { PageBackend } from "../backend";
-import type { SoundEntry } from "../sounds/soundCatalogue";
-import { SoundLibrary } from "../sounds/SoundLibrary";
+import { SoundLibrary, type SoundLibraryState } from "../sounds/SoundLibrary";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
@@ -22,33 +20,19 @@ import { PresenceSwitches } from "./PresenceSwitches";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
+import type { Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
 import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
 
 export interface SettingsViewProps {
   /** What the view calls itself: previews, the open-file dialog and the log-in entry. */
   backend: Pick<PageBackend, "invoke" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin">;
-  idleThreshold: number;
-  setIdleThreshold: (seconds: number) => void;
-  isRepeatEnabled: boolean;
-  setIsRepeatEnabled: (enabled: boolean) => void;
-  isQuietDuringCalls: boolean;
-  setIsQuietDuringCalls: (on: boolean) => void;
-  isQuietDuringPresentations: boolean;
-  setIsQuietDuringPresentations: (on: boolean) => void;
-  activeSoundId: string;
-  setActiveSoundId: (id: string) => void;
-  sounds: readonly SoundEntry[];
-  setSounds: Dispatch<SetStateAction<readonly SoundEntry[]>>;
-  isMicSlapEnabled: boolean;
-  setIsMicSlapEnabled: (enabled: boolean) => void;
-  micSensitivity: number;
-  setMicSensitivity: (sensitivity: number) => void;
-  isUsbMoanerEnabled: boolean;
-  setIsUsbMoanerEnabled: (enabled: boolean) => void;
+  idle: IdleSettings;
+  presence: PresenceSettings;
+  detectors: DetectorSettings;
+  library: SoundLibraryState;
+  appearance: Appearance;
   slaps: number;
-  theme: string;
-  toggleTheme: () => void;
   /** Stops any sound, then returns to the dashboard; resolves once done or refused. */
   onBack: () => Promise<void>;
 }
@@ -58,11 +42,10 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled, slaps, theme, toggleTheme, onBack } =
-    props;
-  const { isMicSlapEnabled, setIsMicSlapEnabled, micSensitivity, setMicSensitivity } = props;
-  const { isUsbMoanerEnabled, setIsUsbMoanerEnabled } = props;
-  const isLight = theme === "light";
+  const { backend, idle, presence, detectors, library, appearance, slaps, onBack } = props;
+  const { idleThreshold, setIdleThreshold } = idle;
+  const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
+  const isLight = appearance.theme === "light";
   const leave = () => {
     void onBack();
   };
@@ -83,7 +66,7 @@ export function SettingsView(props: SettingsViewProps) {
             type="button"
             className="settings-view__icon-button"
             aria-label={isLight ? "Switch to dark theme" : "Switch to light theme"}
-            onClick={toggleTheme}
+            onClick={appearance.toggleTheme}
           >
             {isLight ? <Moon size={16} aria-hidden="true" /> : <Sun size={16} aria-hidden="true" />}
           </button>
@@ -106,7 +89,7 @@ export function SettingsView(props: SettingsViewProps) {
               <p className="idle-section__heading">Global Timer</p>
               <p className="idle-section__caption">When to start roasted</p>
             </div>
-            <RepeatModeSwitch isRepeatEnabled={isRepeatEnabled} setIsRepeatEnabled={setIsRepeatEnabled} />
+            <RepeatModeSwitch isRepeatEnabled={idle.isRepeatEnabled} setIsRepeatEnabled={idle.setIsRepeatEnabled} />
           </div>
           <IdlePresetButtons idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold}>
             <CustomThresholdField idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold} />
@@ -119,12 +102,7 @@ export function SettingsView(props: SettingsViewProps) {
           title="Presence"
           className="presence-section"
         >
-          <PresenceSwitches
-            isQuietDuringCalls={props.isQuietDuringCalls}
-            setIsQuietDuringCalls={props.setIsQuietDuringCalls}
-            isQuietDuringPresentations={props.isQuietDuringPresentations}
-            setIsQuietDuringPresentations={props.setIsQuietDuringPresentations}
-          />
+          <PresenceSwitches {...presence} />
         </SettingsSection>
 
         <SettingsSection
@@ -143,7 +121,10 @@ export function SettingsView(props: SettingsViewProps) {
               setIsMicSlapEnabled(!isMicSlapEnabled);
             }}
           >
-            <SensitivityControl micSensitivity={micSensitivity} setMicSensitivity={setMicSensitivity} />
+            <SensitivityControl
+              micSensitivity={detectors.micSensitivity}
+              setMicSensitivity={detectors.setMicSensitivity}
+            />
           </DetectorCard>
           <DetectorCard
             icon={MonitorUp}
@@ -158,17 +139,11 @@ export function SettingsView(props: SettingsViewProps) {
         </SettingsSection>
 
         <SettingsSection icon={Music} iconClassName="text-rose-500" title="Roast Library">
-          <SoundLibrary
-            backend={props.backend}
-            activeSoundId={props.activeSoundId}
-            setActiveSoundId={props.setActiveSoundId}
-            sounds={props.sounds}
-            setSounds={props.setSounds}
-          />
+          <SoundLibrary backend={backend} {...library} />
         </SettingsSection>
 
         <SettingsSection icon={Power} iconClassName="text-orange-500" title="Startup">
-          <StartAtLoginSwitch backend={props.backend} />
+          <StartAtLoginSwitch backend={backend} />
         </SettingsSection>
       </div>
 

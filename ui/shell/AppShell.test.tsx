@@ -138,6 +138,26 @@ describe("start-up", () => {
   });
 });
 
+describe("the active sound", () => {
+  it.each([
+    { stored: "whiny", file: "male.mp3" },
+    { stored: "weird", file: "bonkooo.mp3" },
+    { stored: "imported-earlier", file: "bonkooo.mp3" },
+  ])("stored as $stored, a nag, a preview and the detectors all play $file", async ({ stored, file }) => {
+    localStorage.setItem("bonko_sound", stored);
+    const fake = fakeBackend();
+    fake.answers.idle = 180;
+    await start(fake);
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Preview Roast" }));
+    await elapse(0);
+    const played = fake.callsOf("play_sound").map((call) => call.args);
+    expect(played).toStrictEqual([{ name: file }, { name: file }]);
+    expect(tileValue("Nags")).toBe("1");
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({ sounds: [{ file }] });
+  });
+});
+
 describe("slaps", () => {
   it("counts each event, during the splash too, and stores the count", async () => {
     localStorage.setItem("bonko_slaps", "3");
@@ -266,6 +286,18 @@ describe("settings through the shell", () => {
       },
     ]);
     expect(localStorage.getItem("bonko_sound")).toBe("goat");
+  });
+
+  it("a library change that leaves the active sound alone pushes nothing", async () => {
+    const fake = await openSettings();
+    fake.dialog.answer = "/home/ana/clip.wav";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    fireEvent.click(screen.getByRole("button", { name: "Delete 🐐 Goat" }));
+    await elapse(0);
+    expect(screen.getByRole("button", { name: "Play clip.wav" })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Play 🐐 Goat" })).toBeNull();
+    expect(pushes(fake)).toStrictEqual([]);
   });
 
   it("keeps changes across a visit to the dashboard, but not the preview mark", async () => {

@@ -1,20 +1,16 @@
 import { useCallback, useState } from "react";
 import { DashboardView } from "../dashboard/DashboardView";
 import { useNagLoop } from "../nag/useNagLoop";
-import {
-  STORAGE_KEYS,
-  readStoredPreferences,
-  storedSwitchText,
-  toggledTheme,
-} from "../preferences/storedPreferences";
+import { STORAGE_KEYS, readStoredPreferences, storedSwitchText } from "../preferences/storedPreferences";
 import { SettingsView } from "../settings/SettingsView";
-import { SOUND_CATALOGUE, type SoundEntry, activeSound } from "../sounds/soundCatalogue";
+import { activeSound } from "../sounds/soundCatalogue";
 import type { PageBackend } from "../backend";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
 import { useSlapSubscription } from "./useSlapSubscription";
 import { useSplash } from "./useSplash";
 import { usePageVisibility } from "./usePageVisibility";
+import { useSettingsState } from "./useSettingsState";
 import { useStoredText } from "./useStoredText";
 import { useThemeAttribute } from "./useThemeAttribute";
 
@@ -34,27 +30,26 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const [stored] = useState(() => readStoredPreferences(storage));
 
   const [view, setView] = useState<View>("tray");
-  const [idleThreshold, setIdleThreshold] = useState(180);
-  const [isRepeatEnabled, setIsRepeatEnabled] = useState(true);
-  const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
-  const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(stored.isQuietDuringPresentations);
   const [isPaused, setIsPaused] = useState(false);
   const [slaps, setSlaps] = useState(stored.slaps);
-  const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(false);
-  const [micSensitivity, setMicSensitivity] = useState(0.5);
-  const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
-  const [theme, setTheme] = useState(stored.theme);
-  const [activeSoundId, setActiveSoundId] = useState(stored.activeSoundId);
-  const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
+  const settings = useSettingsState(stored);
+  const { idle, presence, detectors, library, appearance } = settings;
+  // Nags, previews and the detectors all play this one.
+  const sound = activeSound(library.sounds, library.activeSoundId);
 
   // Start-up runs in the order the effects are declared: theme and storage,
   // the slap subscription, the nag loop's timer, the first feature push.
-  useThemeAttribute(theme);
-  useStoredText(storage, STORAGE_KEYS.theme, theme);
+  useThemeAttribute(appearance.theme);
+  useStoredText(storage, STORAGE_KEYS.theme, appearance.theme);
   useStoredText(storage, STORAGE_KEYS.slaps, String(slaps));
-  useStoredText(storage, STORAGE_KEYS.sound, activeSoundId);
-  useStoredText(storage, STORAGE_KEYS.quietDuringCalls, storedSwitchText(isQuietDuringCalls));
-  useStoredText(storage, STORAGE_KEYS.quietDuringPresentations, storedSwitchText(isQuietDuringPresentations));
+  // The id as chosen, even one whose sound is gone: the fallback is not a choice.
+  useStoredText(storage, STORAGE_KEYS.sound, library.activeSoundId);
+  useStoredText(storage, STORAGE_KEYS.quietDuringCalls, storedSwitchText(presence.isQuietDuringCalls));
+  useStoredText(
+    storage,
+    STORAGE_KEYS.quietDuringPresentations,
+    storedSwitchText(presence.isQuietDuringPresentations),
+  );
 
   const countSlap = useCallback(() => {
     setSlaps((count) => count + 1);
@@ -64,28 +59,19 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const isPageVisible = usePageVisibility();
   const { idleSeconds, nags, focusTime } = useNagLoop({
     backend,
-    idleThreshold,
-    isRepeatEnabled,
+    idleThreshold: idle.idleThreshold,
+    isRepeatEnabled: idle.isRepeatEnabled,
     isPaused,
-    activeSoundId,
-    sounds,
+    soundFile: sound.file,
     isPageVisible,
   });
 
-  useFeaturePush(invoke, {
-    isMicSlapEnabled,
-    micSensitivity,
-    isUsbMoanerEnabled,
-    sounds,
-    activeSoundId,
-    isQuietDuringCalls,
-    isQuietDuringPresentations,
-  });
+  useFeaturePush(invoke, { detectors, presence, activeSound: sound });
 
   const isReady = useSplash(subscription !== "pending", invoke);
 
   const onPreview = () => {
-    invoke("play_sound", { name: activeSound(sounds, activeSoundId).file }).catch((err: unknown) => {
+    invoke("play_sound", { name: sound.file }).catch((err: unknown) => {
       console.error("Failed to play sound:", err);
     });
   };
@@ -122,33 +108,7 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
             }}
           />
         ) : (
-          <SettingsView
-            backend={backend}
-            idleThreshold={idleThreshold}
-            setIdleThreshold={setIdleThreshold}
-            isRepeatEnabled={isRepeatEnabled}
-            setIsRepeatEnabled={setIsRepeatEnabled}
-            isQuietDuringCalls={isQuietDuringCalls}
-            setIsQuietDuringCalls={setIsQuietDuringCalls}
-            isQuietDuringPresentations={isQuietDuringPresentations}
-            setIsQuietDuringPresentations={setIsQuietDuringPresentations}
-            activeSoundId={activeSoundId}
-            setActiveSoundId={setActiveSoundId}
-            sounds={sounds}
-            setSounds={setSounds}
-            isMicSlapEnabled={isMicSlapEnabled}
-            setIsMicSlapEnabled={setIsMicSlapEnabled}
-            micSensitivity={micSensitivity}
-            setMicSensitivity={setMicSensitivity}
-            isUsbMoanerEnabled={isUsbMoanerEnabled}
-            setIsUsbMoanerEnabled={setIsUsbMoanerEnabled}
-            slaps={slaps}
-            theme={theme}
-            toggleTheme={() => {
-              setTheme(toggledTheme);
-            }}
-            onBack={leaveSettings}
-          />
+          <SettingsView backend={backend} {...settings} slaps={slaps} onBack={leaveSettings} />
         )}
       </div>
     </div>

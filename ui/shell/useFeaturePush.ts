@@ -1,33 +1,33 @@
 import { useEffect } from "react";
-import { type SoundEntry, activeSound, toSoundInfo } from "../sounds/soundCatalogue";
 import type { PageBackend } from "../backend";
+import type { DetectorSettings, PresenceSettings } from "../settings/settingsGroups";
+import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 
 export interface FeatureInputs {
-  isMicSlapEnabled: boolean;
-  micSensitivity: number;
-  isUsbMoanerEnabled: boolean;
-  sounds: readonly SoundEntry[];
-  activeSoundId: string;
-  isQuietDuringCalls: boolean;
-  isQuietDuringPresentations: boolean;
+  detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
+  presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations">;
+  /** The one sound the detectors play. */
+  activeSound: SoundEntry;
 }
 
 /**
  * The backend keeps the detector settings in memory only, so the page sends
  * them at start and again on every change, each change on its own: a slider
  * dragged over ten steps sends ten requests, none waiting for another. The
- * detectors play from the list sent, which holds just the active sound. The
+ * detectors play from the list sent, which holds just the active sound, so a
+ * library change that leaves the active sound alone sends nothing. The
  * presence switches ride along: the idle time the page polls depends on them.
  */
 export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInputs): void {
-  const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled, sounds, activeSoundId } = inputs;
-  const { isQuietDuringCalls, isQuietDuringPresentations } = inputs;
+  const { detectors, presence, activeSound } = inputs;
+  const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled } = detectors;
+  const { isQuietDuringCalls, isQuietDuringPresentations } = presence;
   useEffect(() => {
     invoke("set_feature_config", {
       micEnabled: isMicSlapEnabled,
       micSensitivity,
       usbEnabled: isUsbMoanerEnabled,
-      sounds: [toSoundInfo(activeSound(sounds, activeSoundId))],
+      sounds: [toSoundInfo(activeSound)],
       quietDuringCalls: isQuietDuringCalls,
       quietDuringPresentations: isQuietDuringPresentations,
     }).catch((err: unknown) => {
@@ -38,8 +38,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
     isMicSlapEnabled,
     micSensitivity,
     isUsbMoanerEnabled,
-    sounds,
-    activeSoundId,
+    activeSound,
     isQuietDuringCalls,
     isQuietDuringPresentations,
   ]);

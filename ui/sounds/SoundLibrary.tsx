@@ -7,12 +7,16 @@ import { randomSoundId } from "./randomSoundId";
 import type { SoundEntry } from "./soundCatalogue";
 import { SoundRow } from "./SoundRow";
 
-export interface SoundLibraryProps {
-  backend: Pick<PageBackend, "invoke" | "openAudioFile">;
+/** The library's entries and the chosen one, as the shell holds them. */
+export interface SoundLibraryState {
   activeSoundId: string;
   setActiveSoundId: (id: string) => void;
   sounds: readonly SoundEntry[];
   setSounds: Dispatch<SetStateAction<readonly SoundEntry[]>>;
+}
+
+export interface SoundLibraryProps extends SoundLibraryState {
+  backend: Pick<PageBackend, "invoke" | "openAudioFile">;
 }
 
 /**

@@ -1,0 +1,35 @@
+// The settings view's values come in groups, one per part of the view, each a
+// value next to the setter that changes it. The shell holds the state; the
+// groups only say how it is handed over.
+
+/** When the first nag comes, and whether more follow in the same idle period. */
+export interface IdleSettings {
+  idleThreshold: number;
+  setIdleThreshold: (seconds: number) => void;
+  isRepeatEnabled: boolean;
+  setIsRepeatEnabled: (enabled: boolean) => void;
+}
+
+/** What else, besides typing, counts as the user being there. */
+export interface PresenceSettings {
+  isQuietDuringCalls: boolean;
+  setIsQuietDuringCalls: (on: boolean) => void;
+  isQuietDuringPresentations: boolean;
+  setIsQuietDuringPresentations: (on: boolean) => void;
+}
+
+/** The backend's two detectors, which play the active sound on their own. */
+export interface DetectorSettings {
+  isMicSlapEnabled: boolean;
+  setIsMicSlapEnabled: (enabled: boolean) => void;
+  micSensitivity: number;
+  setMicSensitivity: (sensitivity: number) => void;
+  isUsbMoanerEnabled: boolean;
+  setIsUsbMoanerEnabled: (enabled: boolean) => void;
+}
+
+export interface Appearance {
+  /** Kept as stored: any text but "light" shows the dark look. */
+  theme: string;
+  toggleTheme: () => void;
+}
