@@ -263,16 +263,8 @@ describe("the page's shared client", () => {
     await expect(defaultClient.listen("slap", () => undefined)).rejects.toThrow(/^Bonko backend unavailable: /);
   });
 
-  it("is exposed on the global object for tests and debugging", () => {
-    expect((globalThis as { __bonkoBackend?: Backend }).__bonkoBackend).toStrictEqual({
-      invoke: defaultClient.invoke,
-      listen: defaultClient.listen,
-      callRaw: defaultClient.callRaw,
-      requestRaw: defaultClient.requestRaw,
-      openAudioFile: defaultClient.openAudioFile,
-      isStartAtLoginEnabled: defaultClient.isStartAtLoginEnabled,
-      setStartAtLogin: defaultClient.setStartAtLogin,
-    });
+  it("is not exposed on the global object: nothing outside the page's modules reaches it", () => {
+    expect("__bonkoBackend" in globalThis).toBe(false);
   });
 });
 

@@ -262,16 +262,3 @@ export function connectWebChannel(scope: QtGlobals = globalThis as QtGlobals): P
 const backend = createBackend(() => connectWebChannel());
 
 export const { invoke, listen, callRaw, requestRaw, openAudioFile, isStartAtLoginEnabled, setStartAtLogin } = backend;
-
-declare global {
-  interface Window {
-    __bonkoBackend?: Backend;
-  }
-}
-
-// Exposed at module load rather than once connected: end-to-end tests and a
-// developer's console can then find the hook as soon as the page has loaded,
-// without waiting for (or provoking) the page's first call. Its functions
-// connect lazily over the same shared connection, and the hook grants nothing
-// new, since any script in the page can reach qt.webChannelTransport anyway.
-(globalThis as { __bonkoBackend?: Backend }).__bonkoBackend = backend;
