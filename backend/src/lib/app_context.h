@@ -4,11 +4,13 @@
 #include <QString>
 #include <optional>
 
+#include "bonko_version.h"
+
 namespace bonko {
 
 struct ProductInfo {
   QString name = QStringLiteral("Bonko");
-  QString version = QStringLiteral("0.1.0");
+  QString version = QStringLiteral(BONKO_VERSION);
   QString description = QStringLiteral("Back to work focus app");
   // Names the desktop file, the icons, the AppStream entry, the autostart entry and
   // the instance lock alike.

@@ -16,6 +16,7 @@
 #include "audio/library_messages.h"
 #include "audio/microphone_thread.h"
 #include "audio/playback_thread.h"
+#include "bonko_version.h"
 #include "devices/device_listener_thread.h"
 #include "lib/app_context.h"
 #include "lib/backend_commands.h"
@@ -208,7 +209,7 @@ int run(int argc, char** argv) {
   registerAssetScheme();
   EngineEnvironment engineEnvironment = configureWebEngine();
   QCoreApplication::setApplicationName(QStringLiteral("bonko"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(BONKO_VERSION));
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
   ContextError contextError;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bonko_version.h"
+
 namespace bonko {
 namespace {
 
@@ -103,14 +105,15 @@ class VersionResource : public testing::Test {
   std::vector<std::byte> block_ = ownVersionInfo();
 };
 
-TEST_F(VersionResource, FileAndProductVersionAreZeroOneZeroZero) {
+// The project's version (CMakeLists.txt), as major.minor.patch.0.
+TEST_F(VersionResource, FileAndProductVersionAreTheProjects) {
   const auto* fixed = query<VS_FIXEDFILEINFO>(L"\\");
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(1, 0));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 0));
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(1, 0));
-  EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, 0));
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(BONKO_VERSION_MINOR, BONKO_VERSION_MAJOR));
+  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, BONKO_VERSION_PATCH));
+  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(BONKO_VERSION_MINOR, BONKO_VERSION_MAJOR));
+  EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, BONKO_VERSION_PATCH));
 }
 
 TEST_F(VersionResource, TranslationIsUsEnglishUnicode) {
@@ -124,8 +127,11 @@ TEST_F(VersionResource, TranslationIsUsEnglishUnicode) {
 
 TEST_F(VersionResource, StringTableHoldsExactlyTheFivePairs) {
   const std::map<std::wstring, std::wstring> expected = {
-      {L"CompanyName", L"bonko"}, {L"FileDescription", L"Bonko"}, {L"FileVersion", L"0.1.0"},
-      {L"ProductName", L"Bonko"}, {L"ProductVersion", L"0.1.0"},
+      {L"CompanyName", L"bonko"},
+      {L"FileDescription", L"Bonko"},
+      {L"FileVersion", L"" BONKO_VERSION},
+      {L"ProductName", L"Bonko"},
+      {L"ProductVersion", L"" BONKO_VERSION},
   };
 
   for (const auto& [key, value] : expected) {
