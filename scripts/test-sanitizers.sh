@@ -5,11 +5,10 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${ASAN_BUILD_DIR:-$repo/build-asan}"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
-cmake -G Ninja -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="$flags -O1" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
-  -DBONKO_DIST_DIR="${BONKO_DIST_DIR:-$repo/dist}" >/dev/null
+# The flags are the linux-asan preset's (CMakePresets.json).
+(cd "$repo" && cmake --preset linux-asan -B "$build" \
+  -DBONKO_DIST_DIR="${BONKO_DIST_DIR:-$repo/dist}" >/dev/null)
 cmake --build "$build" --target bonko_tests
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

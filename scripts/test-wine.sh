@@ -10,13 +10,10 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$repo/build-win32"
-test_exe="$build/bonko_win32_tests.exe"
+test_exe="$build/backend/tests/win32/bonko_win32_tests.exe"
 
 echo "== Building the Windows tests in $build"
-cmake -G Ninja -S "$repo/backend/tests/win32" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/backend/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
+(cd "$repo" && cmake --preset win32-tests-mingw >/dev/null && cmake --build --preset win32-tests-mingw)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-wine.XXXXXX")
 xvfb_pid=""

@@ -1,4 +1,5 @@
-# Debian package of everything `cmake --install` lays out, under /usr.
+# The package of everything `cmake --install` lays out: a Debian package under
+# /usr on Linux, an NSIS installer on Windows.
 
 set(BONKO_PACKAGE_MAINTAINER "Bonko maintainers <maintainers@users.noreply.c-seed-5a33d1ab.example>"
     CACHE STRING "Maintainer field of the Debian package")
@@ -12,23 +13,39 @@ set(CPACK_PACKAGE_DESCRIPTION
 alone. Once that idle time reaches a threshold of your choosing, it plays a short roast \
 to send you back to work. Optional detectors also play it on a desk slap heard by the \
 microphone or when a USB device is plugged in or removed.")
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The package carries the program, not its debugging information.
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_NAME bonko)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BONKO_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Dependencies are the libraries' packages, from dpkg-shlibdeps; they bring what
-# those libraries load in turn (the web engine's helper process, Qt's X11 plugin).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Sound goes to the sound server through libpulse alone; without a server the
-# program still runs, silent. Nothing plays or records through ALSA (libasound is
-# only told to keep quiet), so its pulse plugin is not needed.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+if(WIN32)
+  # An installer for the current user alone: no administrator rights, installed
+  # under %LOCALAPPDATA%\Programs\Bonko, with a Start-menu shortcut and an
+  # uninstaller registered for the user. A running Bonko is closed first by both
+  # (nsis/close_running_bonko.nsh).
+  set(CPACK_GENERATOR NSIS)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Bonko)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Bonko)
+  set(CPACK_NSIS_PACKAGE_NAME Bonko)
+  set(CPACK_NSIS_DISPLAY_NAME Bonko)
+  set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
+  # CPack's script asks for administrator rights; the later line wins. Without
+  # them the installer writes the user's registry (HKCU) and Start menu.
+  set(CPACK_NSIS_DEFINES "RequestExecutionLevel user
+!include '${CMAKE_CURRENT_LIST_DIR}/nsis/close_running_bonko.nsh'")
+  set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro BonkoCloseRunning")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro BonkoCloseRunning")
+  # The Start-menu entry: bin/bonko.exe, named "Bonko".
+  set(CPACK_PACKAGE_EXECUTABLES bonko Bonko)
+  set(CPACK_NSIS_EXECUTABLES_DIRECTORY ${CMAKE_INSTALL_BINDIR})
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "${CMAKE_INSTALL_BINDIR}\\bonko.exe")
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/backend/icons/icon.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/backend/icons/icon.ico)
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN bonko.exe)
+  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 include(CPack)
