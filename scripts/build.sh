@@ -9,5 +9,5 @@ source scripts/lib/npm-packages.sh
 npm_packages_in .
 npm run build
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+cmake --preset linux-release
+cmake --build --preset linux-release
