@@ -24,6 +24,13 @@ for library in libavformat libavcodec libavutil libswresample; do
   ln -s "$arch_include/$library" "$headers/$library"
 done
 
+# The version header CMake generates from the top CMakeLists.txt's project() line.
+version=$(sed -nE 's/^project\(Bonko VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$repo/CMakeLists.txt")
+IFS=. read -r major minor patch <<<"$version"
+sed -e "s/@Bonko_VERSION@/$version/" -e "s/@Bonko_VERSION_MAJOR@/$major/" \
+  -e "s/@Bonko_VERSION_MINOR@/$minor/" -e "s/@Bonko_VERSION_PATCH@/$patch/" \
+  "$repo/backend/src/bonko_version.h.in" >"$headers/bonko_version.h"
+
 includes=(-I"$repo/backend/src" -isystem "$headers" -isystem "$qt")
 for module in QtCore QtGui QtWidgets QtNetwork QtQml QtQuick QtWebEngineCore QtWebEngineWidgets \
   QtWebChannel; do
