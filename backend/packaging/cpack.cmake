@@ -48,4 +48,18 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
+set(CPACK_DEBIAN_PACKAGE_NAME bonko)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BONKO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Dependencies are the libraries' packages, from dpkg-shlibdeps; they bring what
+# those libraries load in turn (the web engine's helper process, Qt's X11 plugin).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Sound goes to the sound server through libpulse alone; without a server the
+# program still runs, silent. Nothing plays or records through ALSA (libasound is
+# only told to keep quiet), so its pulse plugin is not needed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+
 include(CPack)
