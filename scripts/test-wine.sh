@@ -12,6 +12,13 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$repo/build-win32"
 test_exe="$build/backend/tests/win32/bonko_win32_tests.exe"
 
+# A build folder from when these tests were a project of their own names another
+# source folder; CMake would refuse it.
+if [[ -f $build/CMakeCache.txt ]] &&
+  ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$repo" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+
 echo "== Building the Windows tests in $build"
 (cd "$repo" && cmake --preset win32-tests-mingw >/dev/null && cmake --build --preset win32-tests-mingw)
 
