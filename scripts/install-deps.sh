@@ -9,7 +9,7 @@ BUILD_PACKAGES=(
   libqt6webenginecore6-bin libgl-dev
   libx11-dev libxss-dev libxcb1-dev libudev-dev
   libwayland-dev libwayland-bin wayland-protocols  # the compositor idle notification, generated at build time
-  portaudio19-dev libpulse-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  portaudio19-dev libasound2-dev libpulse-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev
   python3
   dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps and the ELF check before it
