@@ -76,7 +76,9 @@ TEST_F(FfmpegSoundTest, WhatIsNotAudioCannotBeOpened) {
   for (const auto& path : unplayable) {
     const auto sound = decodeWhole(path, kDevice);
     // Either refused, or a sound with nothing in it.
-    if (sound.opened) EXPECT_EQ(sound.frames, 0U) << path;
+    if (sound.opened) {
+      EXPECT_EQ(sound.frames, 0U) << path;
+    }
   }
 }
 
@@ -93,7 +95,9 @@ TEST_F(FfmpegSoundTest, ImplausibleSampleRatesAreRefused) {
     const std::uint32_t frames = c.plays ? c.rate / 10 : 2000;
     const auto sound = decodeWhole(writeFile("rate.wav", toneWav(frames, c.rate)), kDevice);
     EXPECT_EQ(sound.opened, c.plays) << c.rate << " Hz";
-    if (c.plays) EXPECT_EQ(sound.frames, 4800U) << c.rate << " Hz";
+    if (c.plays) {
+      EXPECT_EQ(sound.frames, 4800U) << c.rate << " Hz";
+    }
   }
 }
 
@@ -198,7 +202,9 @@ TEST_F(FfmpegSoundTest, ALongJunkTailEndsTheSoundSoon) {
     const auto sound = decodeWhole(junked, kDevice, 0, 1000);
     ASSERT_TRUE(sound.opened) << junked;
     EXPECT_TRUE(sound.finished) << junked;
-    if (c.frames != 0) EXPECT_EQ(clean.frames, c.frames) << junked;
+    if (c.frames != 0) {
+      EXPECT_EQ(clean.frames, c.frames) << junked;
+    }
     EXPECT_NEAR(static_cast<double>(sound.frames), static_cast<double>(clean.frames), 1200.0)
         << junked;
     EXPECT_LE(sound.reads, clean.reads + 20) << junked;
