@@ -1,12 +1,13 @@
 #include "audio/microphone_slap_handler.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace bonko {
 namespace {
@@ -42,8 +43,7 @@ struct Fixture {
     return count;
   }
 
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("bonko-slap-test-" + std::to_string(::getpid()));
+  std::filesystem::path dir = scratchFolder("bonko-slap-test-");
   std::string sound = (dir / "slap.mp3").string();
   std::pair<Sender<PlaybackCommand>, Receiver<PlaybackCommand>> queue =
       makeChannel<PlaybackCommand>();

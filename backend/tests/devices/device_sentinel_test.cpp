@@ -1,7 +1,6 @@
 #include "devices/device_sentinel.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "fakes/fake_device_watcher.h"
+#include "scratch_folder.h"
 
 namespace bonko {
 namespace {
@@ -33,8 +33,7 @@ struct Fixture {
     return files;
   }
 
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("bonko-sentinel-test-" + std::to_string(::getpid()));
+  std::filesystem::path dir = scratchFolder("bonko-sentinel-test-");
   std::string sound = (dir / "alarm.mp3").string();
   std::pair<Sender<PlaybackCommand>, Receiver<PlaybackCommand>> queue =
       makeChannel<PlaybackCommand>();

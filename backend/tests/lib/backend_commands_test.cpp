@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/command_dispatch.h"
 #include "fakes/fake_file_dialogs.h"
 #include "fakes/fake_idle_source.h"
 #include "fakes/fake_presence_source.h"
 #include "fakes/fake_tray.h"
 #include "fakes/fake_window.h"
+#include "scratch_folder.h"
 
 namespace bonko {
 namespace {
@@ -137,8 +141,14 @@ TEST(BackendCommands, PlayAndStopGoThroughTheQueue) {
   EXPECT_EQ(commands.playSound(std::nullopt), "❌ ERROR: Sound file 'bonkooo.mp3' not found!");
   EXPECT_FALSE(f.queue.second.tryReceive());
 
-  EXPECT_EQ(commands.playSound("/"), std::nullopt);  // any existing entry is taken
+  // Any existing file is taken: whether it is a sound is the playback thread's
+  // to find out.
+  const auto dir = scratchFolder("bonko-commands-test-");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "a.mp3") << "not really audio";
+  EXPECT_EQ(commands.playSound((dir / "a.mp3").string()), std::nullopt);
   EXPECT_EQ(commands.stopSound(), std::nullopt);
+  std::filesystem::remove_all(dir);
   auto play = f.queue.second.tryReceive();
   ASSERT_TRUE(play && std::holds_alternative<PlayCommand>(*play));
   auto stop = f.queue.second.tryReceive();
