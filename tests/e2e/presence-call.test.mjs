@@ -12,13 +12,14 @@ import { waitFor } from './harness/wait.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
 import { builtInSoundsMissing } from './page-session.mjs';
 import {
+  THRESHOLD_S,
   assertNoNag,
+  expectIdleCountsTo,
   expectIdleHeld,
   expectNagOneThresholdAfter,
   idleSeconds,
   setPresenceSwitches,
   startNaggingDashboard,
-  THRESHOLD_S,
   waitForIdleAtLeast,
   waitForIdleAtMost,
 } from './presence-nags.mjs';
@@ -57,19 +58,6 @@ async function startIdlePeriod() {
 }
 
 // Counting on from where it was, never back to 0, up to `seconds`.
-async function expectIdleCountsTo(seconds) {
-  let previous = await idleSeconds(bonko);
-  await waitFor(
-    async () => {
-      const idle = await idleSeconds(bonko);
-      assert.ok(idle >= previous, `the idle time went back from ${previous} to ${idle} s`);
-      previous = idle;
-      return idle >= seconds;
-    },
-    { intervalMs: 250, what: `the idle time to count on to ${seconds} s` },
-  );
-}
-
 test(
   'another program recording from the microphone holds the idle time at 0; the nag comes a threshold after it stops',
   { skip: builtInSoundsMissing, timeout: 120_000 },
@@ -120,7 +108,7 @@ for (const { name, start } of notACall) {
     await startIdlePeriod();
     const running = await start();
     try {
-      await expectIdleCountsTo(6);
+      await expectIdleCountsTo(bonko, 6);
     } finally {
       await running.stop();
     }

@@ -11,13 +11,14 @@ import { openWindow, setActiveWindow, setFullscreen } from './harness/window-man
 import { movePointer } from './harness/x11-windows.mjs';
 import { builtInSoundsMissing } from './page-session.mjs';
 import {
+  THRESHOLD_S,
   assertNoNag,
+  expectIdleCountsTo,
   expectIdleHeld,
   expectNagOneThresholdAfter,
   idleSeconds,
   setPresenceSwitches,
   startNaggingDashboard,
-  THRESHOLD_S,
   waitForIdleAtLeast,
   waitForIdleAtMost,
 } from './presence-nags.mjs';
@@ -43,19 +44,6 @@ after(async () => {
 });
 
 // Counting on from where it was, never back to 0, up to `seconds`.
-async function expectIdleCountsTo(seconds) {
-  let previous = await idleSeconds(bonko);
-  await waitFor(
-    async () => {
-      const idle = await idleSeconds(bonko);
-      assert.ok(idle >= previous, `the idle time went back from ${previous} to ${idle} s`);
-      previous = idle;
-      return idle >= seconds;
-    },
-    { intervalMs: 250, what: `the idle time to count on to ${seconds} s` },
-  );
-}
-
 // Nothing full-screen, fresh input, the idle time seen counting.
 async function startIdlePeriod() {
   await setActiveWindow(session.display, 0);
@@ -110,7 +98,7 @@ for (const { name, arrange } of notPresenting) {
   test(`${name} does not hold the idle time`, async () => {
     await startIdlePeriod();
     await arrange();
-    await expectIdleCountsTo(6);
+    await expectIdleCountsTo(bonko, 6);
   });
 }
 
@@ -120,6 +108,6 @@ test('an active window that is gone is no full-screen window, and the program ca
   await startIdlePeriod();
   await setActiveWindow(session.display, gone.id);
   await gone.stop();
-  await expectIdleCountsTo(5);
+  await expectIdleCountsTo(bonko, 5);
   assert.equal(bonko.process.exitInfo, null, 'the program ended');
 });

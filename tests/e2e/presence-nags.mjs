@@ -44,6 +44,20 @@ export function waitForIdleAtLeast(bonko, seconds, { timeoutMs = 30_000, what } 
   return waitForIdle(bonko, (idle) => idle >= seconds, { timeoutMs, what: what ?? `the idle time to reach ${seconds} s` });
 }
 
+/** Waits until the idle time reaches `seconds`, failing if a reading ever goes back: nothing holds it. */
+export async function expectIdleCountsTo(bonko, seconds) {
+  let previous = await idleSeconds(bonko);
+  await waitFor(
+    async () => {
+      const idle = await idleSeconds(bonko);
+      assert.ok(idle >= previous, `the idle time went back from ${previous} to ${idle} s`);
+      previous = idle;
+      return idle >= seconds;
+    },
+    { intervalMs: 250, what: `the idle time to count on to ${seconds} s` },
+  );
+}
+
 async function waitForIdle(bonko, accept, { timeoutMs, what }) {
   let last = null;
   try {

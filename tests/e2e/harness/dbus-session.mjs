@@ -4,15 +4,15 @@ import { startProcess } from './processes.mjs';
 import { runCommand } from './run-command.mjs';
 import { waitFor } from './wait.mjs';
 
-// Our own configuration instead of --session: the stock session config lists the
-// system's service directories, and bus activation would then start desktop
-// services (portals, notification daemons, the accessibility bus) that nobody
-// here started on purpose and that would outlive the bus.
-function sessionBusConfig(socketPath) {
+// Our own configuration instead of the stock ones: those list the system's
+// service directories, and bus activation would then start desktop services
+// (portals, notification daemons, the accessibility bus) that nobody here started
+// on purpose and that would outlive the bus. Anyone may own any name.
+function busConfig(type, socketPath) {
   return `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
+  <type>${type}</type>
   <keep_umask/>
   <listen>unix:path=${socketPath}</listen>
   <auth>EXTERNAL</auth>
@@ -25,14 +25,16 @@ function sessionBusConfig(socketPath) {
 `;
 }
 
-export async function startDbusSession(root) {
-  const socketPath = join(root, 'bus');
-  const configPath = join(root, 'session-bus.conf');
-  writeFileSync(configPath, sessionBusConfig(socketPath));
+// A private dbus-daemon of `type` ("session" or "system") with its socket at
+// root/socketName; resolves once it answers.
+export async function startPrivateBus(root, { type, socketName }) {
+  const socketPath = join(root, socketName);
+  const configPath = join(root, `${type}-bus.conf`);
+  writeFileSync(configPath, busConfig(type, socketPath));
   const daemon = startProcess(
     'dbus-daemon',
     [`--config-file=${configPath}`, '--nofork', '--nopidfile', '--print-address=1'],
-    { name: 'dbus-daemon' },
+    { name: type === 'session' ? 'dbus-daemon' : `dbus-daemon (${type})` },
   );
   const [printed] = await daemon.waitForOutput(/^unix:\S+$/m, { timeoutMs: 15_000 });
   const address = printed.trim();
@@ -45,7 +47,11 @@ export async function startDbusSession(root) {
       );
       return code === 0;
     },
-    { timeoutMs: 15_000, what: 'the private session bus' },
+    { timeoutMs: 15_000, what: `the private ${type} bus` },
   );
   return { address, socketPath, process: daemon, stop: () => daemon.stop() };
+}
+
+export function startDbusSession(root) {
+  return startPrivateBus(root, { type: 'session', socketName: 'bus' });
 }
