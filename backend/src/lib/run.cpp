@@ -101,7 +101,9 @@ struct Shell {
   std::unique_ptr<QWebChannel> channel;
   std::unique_ptr<TrayIcon> tray;
 
-  ~Shell() {
+  ~Shell() { tearDown(); }
+
+  void tearDown() {
     if (commands) commands->attachTray(nullptr);
     tray.reset();  // takes the icon off the panel
     window.reset();
@@ -250,6 +252,11 @@ int run(int argc, char** argv) {
 
   Shell shell;
   shell.profile = makePersistentProfile(*shell.assets);
+  // On Windows, at log-off, Qt emits this from WM_ENDSESSION and the system ends
+  // the process as soon as that message is answered: the page's storage is only
+  // written if the page and its profile are gone by then. Elsewhere it comes as
+  // the event loop ends, the same moment as before.
+  QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&shell] { shell.tearDown(); });
   // The window system and the engine (started by the first profile) have read
   // their variables.
   engineEnvironment.restore();
