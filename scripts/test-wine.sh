@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows unit tests with MinGW into build-win32/ and runs them under
-# Wine, on a private X server and in a throw-away Wine prefix.
+# Cross-builds the Windows unit tests with MinGW into build-win32/ (PortAudio and
+# FFmpeg cross-built for them first) and runs them under Wine, on a private X
+# server, with a private sound server and in a throw-away Wine prefix.
 # Needs what `scripts/install-deps.sh --with-tests` installs.
 #
 #   scripts/test-wine.sh [gtest arguments...]
@@ -19,11 +20,15 @@ if [[ -f $build/CMakeCache.txt ]] &&
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 
+# PortAudio and FFmpeg for Windows, so that the audio threads are built and tested too.
+"$repo/scripts/build-win32-audio-libs.sh" "$build/audio-libs"
+
 echo "== Building the Windows tests in $build"
 (cd "$repo" && cmake --preset win32-tests-mingw >/dev/null && cmake --build --preset win32-tests-mingw)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-wine.XXXXXX")
 xvfb_pid=""
+pulse_pid=""
 
 export WINEPREFIX="$work/prefix"
 export WINEARCH=win64
@@ -35,10 +40,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml=,winedbg.exe=d"
 cleanup() {
   # Only this prefix's server and the programs it still runs.
   [[ -d $WINEPREFIX ]] && timeout 20 wineserver -k >/dev/null 2>&1 || true
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "$xvfb_pid" "$pulse_pid"; do
+    [[ -n $pid ]] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,8 +82,40 @@ start_xvfb() {
   return 1
 }
 
+# A sound server of the tests' own, which Wine's audio driver reaches: the default
+# output is a null sink and the default recording device a steady tone, so the
+# PortAudio output and microphone run on devices without touching the machine's.
+start_pulseaudio() {
+  local pulse_dir="$work/pulse" waited
+  mkdir -p "$pulse_dir/runtime"
+  chmod 700 "$pulse_dir/runtime"
+  printf '%s\n' \
+    "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
+    "load-module module-null-sink sink_name=bonko_wine_sink" \
+    "load-module module-sine-source source_name=bonko_wine_tone frequency=440" \
+    "set-default-sink bonko_wine_sink" \
+    "set-default-source bonko_wine_tone" >"$pulse_dir/server.pa"
+  export PULSE_SERVER="unix:$pulse_dir/native"
+  HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir/runtime" XDG_CONFIG_HOME="$pulse_dir/config" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
+    --log-target=stderr -F "$pulse_dir/server.pa" >"$work/pulseaudio.log" 2>&1 &
+  pulse_pid=$!
+  for waited in $(seq 1 200); do
+    kill -0 "$pulse_pid" 2>/dev/null || break
+    if pactl info >/dev/null 2>&1; then
+      export BONKO_TEST_AUDIO_DEVICES=1
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "could not start PulseAudio:" >&2
+  cat "$work/pulseaudio.log" >&2 || true
+  return 1
+}
+
 start_xvfb
-echo "== Xvfb on $DISPLAY, Wine prefix in $WINEPREFIX"
+start_pulseaudio
+echo "== Xvfb on $DISPLAY, PulseAudio on $PULSE_SERVER, Wine prefix in $WINEPREFIX"
 
 started=$SECONDS
 if ! timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&1; then

@@ -1,7 +1,6 @@
 #include "audio/ffmpeg_sound.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <string>
@@ -126,12 +125,9 @@ TEST_F(FfmpegSoundTest, ATagDeclaringGigabytesCostsNoGigabytes) {
       {
         // The child starts with the parent's resident pages (far more under the
         // sanitizers), so what counts is how far its peak rises from there.
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
+        const std::size_t before = test::peakResidentKiB();
         (void)decodeWhole(path, kDevice);
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        std::_Exit(after.ru_maxrss - before.ru_maxrss < 256 * 1024 ? 0 : 1);  // kilobytes
+        std::_Exit(test::peakResidentKiB() - before < 256 * 1024 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

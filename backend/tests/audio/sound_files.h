@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -15,11 +22,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "audio/ffmpeg_sound.h"
+#include "core/utf8_path.h"
 
 namespace bonko::test {
 
@@ -41,7 +50,7 @@ inline std::string toneWav(std::uint32_t frames, std::uint32_t rate = 8000,
   std::string data;
   for (std::uint32_t i = 0; i < frames; ++i) {
     const auto sample = static_cast<std::int16_t>(
-        10000 * std::sin(2 * M_PI * 440 * i / static_cast<double>(std::max(rate, 1U))));
+        10000 * std::sin(2 * std::numbers::pi * 440 * i / static_cast<double>(std::max(rate, 1U))));
     for (int c = 0; c < channels; ++c) data += littleEndian(static_cast<std::uint16_t>(sample), 2);
   }
   const std::uint16_t align =
@@ -62,17 +71,39 @@ inline void writeBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+#if defined(_WIN32)
+inline constexpr const char* kDiscardOutput = " > NUL 2>&1";
+inline constexpr char kQuote = '"';
+#else
+inline constexpr const char* kDiscardOutput = " > /dev/null 2>&1";
+inline constexpr char kQuote = '\'';
+#endif
+
 inline bool haveFfmpegCli() {
-  static const bool found = std::system("ffmpeg -version > /dev/null 2>&1") == 0;
+  static const bool found =
+      std::system((std::string("ffmpeg -version") + kDiscardOutput).c_str()) == 0;
   return found;
 }
 
 // Runs the ffmpeg command line quietly with `arguments`, writing `out`; false on
 // any failure (no ffmpeg, no encoder for the format).
 inline bool ffmpegMake(const std::string& arguments, const fs::path& out) {
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments +
-                              " '" + out.string() + "' > /dev/null 2>&1";
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " " +
+                              kQuote + out.string() + kQuote + kDiscardOutput;
   return std::system(command.c_str()) == 0 && fs::exists(out);
+}
+
+// The process's peak resident memory so far, in KiB.
+inline std::size_t peakResidentKiB() {
+#if defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize / 1024;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::size_t>(usage.ru_maxrss);  // KiB on Linux
+#endif
 }
 
 // Live heap bytes, or 0 where the C library cannot tell.
@@ -144,8 +175,9 @@ class SoundFilesTest : public ::testing::Test {
     fs::remove_all(dir, ignored);
   }
 
+  // `name` is UTF-8, as the names of imported sounds reach the program.
   fs::path writeFile(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir / name;
+    const fs::path path = dir / pathFromUtf8(name);
     writeBytes(path, bytes);
     return path;
   }
