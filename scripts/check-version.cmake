@@ -1,5 +1,5 @@
-# The page's package.json (and its lock file) carry the version of the top
-# CMakeLists.txt's project() line. A CTest test (version_agrees); also by hand:
+# The page's package.json (and its lock file) and the Windows build's vcpkg.json
+# carry the version of the top CMakeLists.txt's project() line. A CTest test (version_agrees); also by hand:
 #   cmake -DREPO=<repository> -DVERSION=<x.y.z> -P scripts/check-version.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,10 +12,13 @@ string(JSON package_version GET "${package}" version)
 file(READ ${REPO}/package-lock.json lock)
 string(JSON lock_version GET "${lock}" version)
 string(JSON lock_root_version GET "${lock}" packages "" version)
+file(READ ${REPO}/vcpkg.json vcpkg)
+string(JSON vcpkg_version GET "${vcpkg}" version)
 
 set(problems 0)
 foreach(found IN ITEMS "package.json:${package_version}" "package-lock.json:${lock_version}"
-                       "package-lock.json (root package):${lock_root_version}")
+                       "package-lock.json (root package):${lock_root_version}"
+                       "vcpkg.json:${vcpkg_version}")
   string(REGEX REPLACE ":[^:]*$" "" where "${found}")
   string(REGEX REPLACE "^.*:" "" version "${found}")
   if(NOT version STREQUAL VERSION)
@@ -26,4 +29,4 @@ endforeach()
 if(problems)
   message(FATAL_ERROR "the version numbers disagree")
 endif()
-message(STATUS "package.json and package-lock.json carry ${VERSION}")
+message(STATUS "package.json, package-lock.json and vcpkg.json carry ${VERSION}")

@@ -47,8 +47,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }  // namespace
 
 // A GUI program gets WM_QUERYENDSESSION / WM_ENDSESSION at log-off, which Qt
-// turns into commitDataRequest and aboutToQuit; the console events reach it only
-// when it was started from a console, as during development and in tests.
+// turns into commitDataRequest and aboutToQuit (where the page and its profile
+// are taken down, so storage is written before the system ends the process); the
+// console events reach it only when it was started from a console, as during
+// development and in tests.
 struct QuitOnSignals::Platform {
   Platform() {
     shutDownDone = false;
