@@ -42,7 +42,7 @@ if (($#)); then
 else
   # Everything but the Linux platform code.
   mapfile -t files < <(cd "$repo" && find backend/src -name '*.cpp' |
-    grep -vE '_(linux|posix)\.cpp$|/platform/(x11|dbus|udev|wayland|pulse)/' | sort)
+    grep -vE '_linux\.cpp$|/platform/(linux|none)/' | sort)
 fi
 
 failed=0

@@ -11,7 +11,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$repo/build-win32"
-test_exe="$build/backend/tests/win32/bonko_win32_tests.exe"
+test_exe="$build/backend/tests/platform/win32/bonko_win32_tests.exe"
 
 # A build folder from when these tests were a project of their own names another
 # source folder; CMake would refuse it.

@@ -3,7 +3,7 @@
 ; Closes the user's running Bonko before files are replaced or removed: the
 ; installer and the uninstaller would otherwise fail on bonko.exe and the Qt
 ; libraries it holds open. A running Bonko is recognised by its hidden
-; "BonkoUsbListener" window (platform/win32/device_listener_win32.cpp), which
+; "BonkoUsbListener" window (platform/win32/device_watcher.cpp), which
 ; only this program creates and which lives in the user's own session. Bonko
 ; has no quit request from outside, and closing its windows only hides them, so
 ; the user is asked first and the user's bonko.exe processes, with the web

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -35,5 +37,17 @@ class AudioOutput {
   // server gone): nothing written from then on would be heard.
   virtual bool lost() const = 0;
 };
+
+// An opened output, or the output library's description of why there is none.
+struct OpenedOutput {
+  std::unique_ptr<AudioOutput> output;
+  std::string error;
+};
+using OutputOpener = std::function<OpenedOutput()>;
+
+// The default output with the platform's audio library, opened once for the
+// program's life (defined per platform: the sound server on Linux, PortAudio on
+// Windows).
+OpenedOutput openDefaultOutput();
 
 }  // namespace bonko

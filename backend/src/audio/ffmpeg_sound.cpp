@@ -1,16 +1,14 @@
 #include "audio/ffmpeg_sound.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
 #include "audio/ffmpeg_handles.h"
+#include "audio/ffmpeg_input.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -21,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kReadBufferBytes = 8192;
 // What opening may read: enough for tags with cover art ahead of the audio. Some
 // demuxers look at every 8 bytes after the audio for more tags, so this is also
 // what a junk tail costs before the first read, about 20 ms on a busy machine.
@@ -61,63 +58,6 @@ constexpr double kLongestLeadInSeconds = 0.15;
 // asked for 1.6 GB); the largest real need, the index of an M4A hours long, is
 // far below.
 constexpr std::size_t kLargestAllocation = std::size_t{64} << 20;
-
-#ifdef _WIN32
-std::FILE* openForReading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
-std::int64_t sizeOf(std::FILE* file) {
-  struct _stat64 info {};
-  return _fstat64(_fileno(file), &info) == 0 ? info.st_size : -1;
-}
-int seekTo(std::FILE* file, std::int64_t offset, int whence) {
-  return _fseeki64(file, offset, whence);
-}
-std::int64_t positionOf(std::FILE* file) { return _ftelli64(file); }
-#else
-std::FILE* openForReading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
-std::int64_t sizeOf(std::FILE* file) {
-  struct stat info {};
-  return fstat(fileno(file), &info) == 0 ? info.st_size : -1;
-}
-int seekTo(std::FILE* file, std::int64_t offset, int whence) {
-  return fseeko(file, static_cast<off_t>(offset), whence);
-}
-std::int64_t positionOf(std::FILE* file) { return ftello(file); }
-#endif
-
-// The file as FFmpeg reads it. Reading stops at `limit`, which each decoded frame
-// moves on, so no stretch of soundless input reaches the demuxer whole.
-struct InputFile {
-  ffmpeg::File file;
-  std::int64_t size = 0;
-  std::int64_t consumed = 0;
-  std::int64_t limit = 0;
-};
-
-int readInput(void* opaque, std::uint8_t* buffer, int size) {
-  auto& input = *static_cast<InputFile*>(opaque);
-  const std::int64_t allowed = std::min<std::int64_t>(size, input.limit - input.consumed);
-  if (allowed <= 0) return AVERROR_EOF;
-  const std::size_t got =
-      std::fread(buffer, 1, static_cast<std::size_t>(allowed), input.file.get());
-  input.consumed += static_cast<std::int64_t>(got);
-  return got == 0 ? AVERROR_EOF : static_cast<int>(got);
-}
-
-std::int64_t seekInput(void* opaque, std::int64_t offset, int whence) {
-  auto& input = *static_cast<InputFile*>(opaque);
-  // Some demuxers ask for the size once per chunk they look at; seeking to the end
-  // and back to answer would throw the read buffer away each time.
-  if (whence & AVSEEK_SIZE) return input.size;
-  if (seekTo(input.file.get(), offset, whence & ~AVSEEK_FORCE) != 0) return -1;
-  return positionOf(input.file.get());
-}
-
-// Lets FFmpeg read `bytes` more. Running into the last limit looked like the end
-// of the file, which FFmpeg keeps to until told otherwise.
-void allowMore(InputFile& input, AVIOContext& io, std::int64_t bytes) {
-  input.limit = input.consumed + bytes;
-  io.eof_reached = 0;
-}
 
 bool plausibleRate(int rate) { return rate >= kLowestRate && rate <= kHighestRate; }
 
@@ -175,12 +115,11 @@ const std::array<const std::uint8_t*, kMostChannels> kNoInput = [] {
 
 class FfmpegSound final : public SoundSource {
  public:
-  FfmpegSound(OutputFormat format, std::unique_ptr<InputFile> input, ffmpeg::IoContext io,
+  FfmpegSound(OutputFormat format, std::unique_ptr<FfmpegInput> input,
               ffmpeg::FormatContext container, ffmpeg::CodecContext codec, int streamIndex,
               ffmpeg::Packet packet, ffmpeg::Frame frame, bool lossy)
       : format_(format),
         input_(std::move(input)),
-        io_(std::move(io)),
         container_(std::move(container)),
         codec_(std::move(codec)),
         streamIndex_(streamIndex),
@@ -277,7 +216,7 @@ class FfmpegSound final : public SoundSource {
     }
     framePending_ = true;
     frameStart_ = 0;
-    input_->limit = input_->consumed + kSoundlessBytes;
+    input_->soundArrived(kSoundlessBytes);
     soundlessPackets_ = 0;
     if (inLeadIn_) skipLeadIn();
   }
@@ -358,8 +297,7 @@ class FfmpegSound final : public SoundSource {
 
   OutputFormat format_;
   // Declared in the order they depend on each other, so they go in reverse.
-  std::unique_ptr<InputFile> input_;
-  ffmpeg::IoContext io_;
+  std::unique_ptr<FfmpegInput> input_;
   ffmpeg::FormatContext container_;
   ffmpeg::CodecContext codec_;
   int streamIndex_;
@@ -392,38 +330,21 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   // Process-wide, but the decoder is FFmpeg's only user here.
   static const bool allocationCapped = (av_max_alloc(kLargestAllocation), true);
   (void)allocationCapped;
-  // Only regular files: a directory has nothing to read, and a fifo or a device
-  // could block the thread or never end.
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return nullptr;
-  auto input = std::make_unique<InputFile>();
-  input->file.reset(openForReading(path));
-  if (!input->file) return nullptr;
-  input->size = sizeOf(input->file.get());
-  if (input->size < 0) return nullptr;
-  input->limit = kOpeningBytes;
-
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
-  if (!buffer) return nullptr;
-  ffmpeg::IoContext io(
-      avio_alloc_context(buffer, kReadBufferBytes, 0, input.get(), readInput, nullptr, seekInput));
-  if (!io) {
-    av_free(buffer);
-    return nullptr;
-  }
+  auto input = FfmpegInput::open(path, kOpeningBytes);
+  if (!input) return nullptr;
 
   // No file name reaches FFmpeg, so the format is told by the content alone: a
   // name ending in .mp3 cannot talk the probe into reading text as audio.
   AVFormatContext* rawContainer = avformat_alloc_context();
   if (!rawContainer) return nullptr;
-  rawContainer->pb = io.get();
+  rawContainer->pb = input->io();
   rawContainer->flags |= AVFMT_FLAG_CUSTOM_IO;
   rawContainer->probesize = kProbeBytes;
   if (avformat_open_input(&rawContainer, "", nullptr, nullptr) < 0) return nullptr;  // freed
   ffmpeg::FormatContext container(rawContainer);
   // The analysis stops at its probe size between packets; the limit catches a
   // parser that would gather one packet from a long run of junk.
-  allowMore(*input, *io, 2 * kProbeBytes);
+  input->allowMore(2 * kProbeBytes);
   if (avformat_find_stream_info(container.get(), nullptr) < 0) return nullptr;
 
   const AVCodec* decoder = nullptr;
@@ -446,10 +367,10 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   ffmpeg::Frame frame(av_frame_alloc());
   if (!packet || !frame) return nullptr;
 
-  allowMore(*input, *io, kSoundlessBytes);
-  return std::make_unique<FfmpegSound>(format, std::move(input), std::move(io),
-                                       std::move(container), std::move(codec), stream,
-                                       std::move(packet), std::move(frame), lossy);
+  input->allowMore(kSoundlessBytes);
+  return std::make_unique<FfmpegSound>(format, std::move(input), std::move(container),
+                                       std::move(codec), stream, std::move(packet),
+                                       std::move(frame), lossy);
 }
 
 }  // namespace bonko

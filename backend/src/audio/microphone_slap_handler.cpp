@@ -1,7 +1,7 @@
 #include "audio/microphone_slap_handler.h"
 
+#include "core/detector_playback.h"
 #include "core/slap_decision.h"
-#include "lib/detector_playback.h"
 
 namespace bonko {
 

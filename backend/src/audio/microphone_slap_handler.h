@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "lib/app_handle.h"
+#include "core/app_handle.h"
 
 namespace bonko {
 

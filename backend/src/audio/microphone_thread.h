@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/app_handle.h"
+#include "core/app_handle.h"
 
 namespace bonko {
 

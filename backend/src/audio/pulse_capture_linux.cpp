@@ -1,10 +1,11 @@
+#include "audio/pulse_capture_linux.h"
+
 #include <pulse/rtclock.h>
 
 #include <span>
 
 #include "audio/microphone_watch.h"
-#include "audio/pulse_capture.h"
-#include "audio/pulse_loop_lock.h"
+#include "platform/linux/pulse/pulse_loop_lock.h"
 
 namespace bonko {
 namespace {
@@ -205,6 +206,13 @@ void PulseCapture::onRead(pa_stream* stream, std::size_t /*bytes*/, void* self) 
     }
     pa_stream_drop(stream);
   }
+}
+
+// PulseAudio's own protocol, which PipeWire's pulse server speaks as well: the
+// server hands over whole fragments and nothing at all while the source is silent
+// at the pipe, where ALSA's compatibility layer would poll.
+std::unique_ptr<MicrophoneCapture> openMicrophone(CaptureHandler onBuffer) {
+  return PulseCapture::open(std::move(onBuffer));
 }
 
 }  // namespace bonko

@@ -1,3 +1,5 @@
+#include "audio/pulse_output_linux.h"
+
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
@@ -6,8 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "audio/pulse_loop_lock.h"
-#include "audio/pulse_output.h"
+#include "platform/linux/pulse/pulse_loop_lock.h"
 
 namespace bonko {
 namespace {
@@ -225,5 +226,10 @@ bool PulseOutput::lost() const {
   LoopLock lock(loop_.get());
   return !stream_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_.get()));
 }
+
+// The sound server's own client API: through ALSA's pulse plugin a stream that
+// ran dry on a busy machine could stop for good in the middle of a sound, and a
+// stream opened once never followed a restarted server or a new default output.
+OpenedOutput openDefaultOutput() { return PulseOutput::connect(); }
 
 }  // namespace bonko

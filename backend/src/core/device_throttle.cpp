@@ -9,8 +9,8 @@ MonotonicClock steadyClock() {
   };
 }
 
-bool DeviceThrottle::admit(bool sentinelOn) {
-  if (!sentinelOn) return false;
+bool DeviceThrottle::admit(bool usbEnabled) {
+  if (!usbEnabled) return false;
   const std::chrono::nanoseconds now = clock_();
   if (lastAccepted_) {
     // Whole seconds elapsed; a clock that reads earlier than the last accepted

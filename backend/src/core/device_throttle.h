@@ -25,7 +25,7 @@ class DeviceThrottle {
   // With the switch off nothing is read or changed, so switching off and on again
   // keeps the last accepted instant. Messages refused by the throttle do not move
   // it either, so a burst cannot push the next sound further out.
-  bool admit(bool sentinelOn);
+  bool admit(bool usbEnabled);
 
  private:
   MonotonicClock clock_;

@@ -11,8 +11,6 @@ bool FeatureState::update(FeatureConfig config) {
   }
   micSensitivity_.store(config.micSensitivity, std::memory_order_relaxed);
   usbEnabled_.store(config.usbEnabled, std::memory_order_relaxed);
-  quietDuringCalls_.store(config.quietDuringCalls, std::memory_order_relaxed);
-  quietDuringPresentations_.store(config.quietDuringPresentations, std::memory_order_relaxed);
 
   std::vector<SoundInfo> retired;
   {

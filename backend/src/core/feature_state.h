@@ -16,7 +16,9 @@ struct FeatureConfig {
   float micSensitivity = 0.5F;
   bool usbEnabled = false;
   std::vector<SoundInfo> sounds;
-  // Which presence keeps the idle time at 0; a page that does not say leaves both on.
+  // Which presence keeps the idle time at 0; a page that does not say leaves both
+  // on. Pushed with the detectors' settings, but read only by the command
+  // handlers on the main thread: FeatureState does not keep them.
   bool quietDuringCalls = true;
   bool quietDuringPresentations = true;
 };
@@ -29,10 +31,6 @@ class FeatureState {
   bool micEnabled() const { return micEnabled_.load(std::memory_order_relaxed); }
   float micSensitivity() const { return micSensitivity_.load(std::memory_order_relaxed); }
   bool usbEnabled() const { return usbEnabled_.load(std::memory_order_relaxed); }
-  bool quietDuringCalls() const { return quietDuringCalls_.load(std::memory_order_relaxed); }
-  bool quietDuringPresentations() const {
-    return quietDuringPresentations_.load(std::memory_order_relaxed);
-  }
 
   // Blocks until the slap-detection switch is no longer `seen` (returns at once if
   // it already differs). Lets the microphone thread sleep without a timer while
@@ -60,8 +58,6 @@ class FeatureState {
   std::atomic<bool> micEnabled_{false};
   std::atomic<float> micSensitivity_{0.5F};
   std::atomic<bool> usbEnabled_{false};
-  std::atomic<bool> quietDuringCalls_{true};
-  std::atomic<bool> quietDuringPresentations_{true};
   PoisonMutex<std::vector<SoundInfo>> sounds_;
 };
 

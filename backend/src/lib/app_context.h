@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bonko_version.h"
+#include "shell/window_config.h"
 
 namespace bonko {
 
@@ -15,13 +16,6 @@ struct ProductInfo {
   // Names the desktop file, the icons, the AppStream entry, the autostart entry and
   // the instance lock alike.
   QString identifier = QStringLiteral("app.bonko.Bonko");
-};
-
-struct WindowConfig {
-  QString label = QStringLiteral("main");
-  QString title = QStringLiteral("Bonko");
-  int width = 350;
-  int height = 500;
 };
 
 // Everything fixed about the application, built once before the event loop.

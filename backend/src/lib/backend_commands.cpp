@@ -2,18 +2,17 @@
 
 #include <memory>
 
-#include "core/idle_time.h"
 #include "core/playback_requests.h"
 #include "core/tray_tooltip.h"
 
 namespace bonko {
 
-BackendCommands::BackendCommands(AppHandle app, IdleReading idle,
+BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
                                  std::unique_ptr<Autostart> autostart, WindowControl& window,
                                  FileDialogs& dialogs, EventSubscriptions& subscriptions,
                                  Options options)
     : app_(std::move(app)),
-      idle_(std::move(idle)),
+      awayTime_(std::move(presence)),
       autostart_(std::move(autostart)),
       window_(window),
       dialogs_(dialogs),
@@ -31,23 +30,13 @@ void BackendCommands::showMainWindow() {
   bringForward(window_);
 }
 
-std::uint64_t BackendCommands::idleSeconds() {
-  const auto input = idle_.input ? idle_.input->idleMilliseconds() : std::nullopt;
-  const FeatureState& features = app_.features();
-  const PresenceSwitches switches{.quietDuringCalls = features.quietDuringCalls(),
-                                  .quietDuringPresentations = features.quietDuringPresentations()};
-  const PresenceSignals presence =
-      idle_.presence ? idle_.presence->current(switches) : PresenceSignals{};
-  // Asked even when the session cannot say, so the clock sees every poll and a
-  // sleep in between is not missed.
-  const auto sincePresent =
-      presenceClock_.idleMilliseconds(input.value_or(0), presence, switches, idle_.now());
-  return idleSecondsOrZero(input ? std::optional(sincePresent) : std::nullopt);
-}
+std::uint64_t BackendCommands::idleSeconds() { return awayTime_.seconds(presenceSwitches_); }
 
 void BackendCommands::setFeatureConfig(FeatureConfig config) {
   const bool micEnabled = config.micEnabled;
   const bool usbEnabled = config.usbEnabled;
+  presenceSwitches_ = PresenceSwitches{.quietDuringCalls = config.quietDuringCalls,
+                                       .quietDuringPresentations = config.quietDuringPresentations};
   app_.features().update(std::move(config));
   // From the switches as received, not read back: a detector may not see them
   // yet, the tooltip should.

@@ -2,14 +2,13 @@
 
 #include <memory>
 
+#include "core/app_handle.h"
 #include "core/command_handlers.h"
-#include "core/presence_clock.h"
-#include "lib/app_handle.h"
-#include "lib/event_subscriptions.h"
-#include "lib/file_dialogs.h"
-#include "lib/idle_reading.h"
-#include "lib/tray_control.h"
-#include "lib/window_control.h"
+#include "core/event_subscriptions.h"
+#include "core/file_dialogs.h"
+#include "core/presence.h"
+#include "core/tray_control.h"
+#include "core/window_control.h"
 #include "platform/autostart.h"
 
 namespace bonko {
@@ -24,7 +23,7 @@ class BackendCommands final : public CommandHandlers {
     bool startInTray = false;
   };
 
-  BackendCommands(AppHandle app, IdleReading idle, std::unique_ptr<Autostart> autostart,
+  BackendCommands(AppHandle app, PresenceInputs presence, std::unique_ptr<Autostart> autostart,
                   WindowControl& window, FileDialogs& dialogs, EventSubscriptions& subscriptions,
                   Options options);
 
@@ -49,9 +48,9 @@ class BackendCommands final : public CommandHandlers {
 
  private:
   AppHandle app_;
-  IdleReading idle_;
-  // Sleep shows as a gap of more than a few of the page's one-second polls.
-  PresenceClock presenceClock_{std::chrono::seconds(5)};
+  AwayTime awayTime_;
+  // Which presence the user left on; pushed with the detector settings.
+  PresenceSwitches presenceSwitches_;
   std::unique_ptr<Autostart> autostart_;
   WindowControl& window_;
   FileDialogs& dialogs_;

@@ -41,7 +41,7 @@ void runSetupHook(Receiver<PlaybackCommand> playbackQueue, const AppHandle& app,
       guarded(
           "microphone", [app, run = steps.microphoneThread] { run(app); }, steps.report),
       guarded(
-          "device listener", [app, run = steps.deviceListenerThread] { run(app); }, steps.report),
+          "device listener", [app, run = steps.usbSentinelThread] { run(app); }, steps.report),
   };
   for (const auto& body : bodies) {
     try {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "core/app_handle.h"
 #include "core/channel.h"
 #include "core/playback_command.h"
-#include "lib/app_handle.h"
 
 namespace bonko {
 
@@ -18,7 +18,7 @@ struct SetupSteps {
   ThreadSpawner spawn;
   std::function<void(Receiver<PlaybackCommand>)> playbackThread;
   std::function<void(AppHandle)> microphoneThread;
-  std::function<void(AppHandle)> deviceListenerThread;
+  std::function<void(AppHandle)> usbSentinelThread;
   // Builds the tray icon and its menu; an error message ends start-up.
   std::function<std::optional<std::string>()> buildTray;
   // Ends the process with the message; does not return.

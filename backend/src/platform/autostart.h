@@ -31,6 +31,4 @@ struct AutostartProgram {
   std::string comment;
 };
 
-std::unique_ptr<Autostart> makeSessionAutostart(AutostartProgram program);
-
 }  // namespace bonko

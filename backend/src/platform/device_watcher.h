@@ -19,8 +19,4 @@ class DeviceWatcher {
   virtual void run(const std::function<void()>& onDeviceChange, std::stop_token stop) = 0;
 };
 
-// This platform's watcher, set up and listening; null when it cannot be set up, and
-// the program then runs without the device sentinel. Defined once per platform.
-std::unique_ptr<DeviceWatcher> makeSystemDeviceWatcher();
-
 }  // namespace bonko

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/command_handlers.h"
-#include "lib/event_subscriptions.h"
+#include "core/event_subscriptions.h"
 
 namespace bonko {
 

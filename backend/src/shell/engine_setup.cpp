@@ -5,7 +5,7 @@
 #include <QSGRendererInterface>
 #include <string>
 
-#include "platform/web_engine_host.h"
+#include "platform/platform.h"
 
 namespace bonko {
 

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QPointer>
 
-#include "lib/file_dialogs.h"
+#include "core/file_dialogs.h"
 
 class QWidget;
 

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-#include "lib/app_context.h"
 #include "shell/bonko_page.h"
+#include "shell/window_config.h"
 
 namespace bonko {
 namespace {

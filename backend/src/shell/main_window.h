@@ -2,13 +2,12 @@
 
 #include <QWebEngineView>
 
-#include "lib/window_control.h"
+#include "core/window_control.h"
+#include "shell/window_config.h"
 
 class QWebEngineProfile;
 
 namespace bonko {
-
-struct WindowConfig;
 
 // The one window: the page, at a fixed size, created hidden. Closing hides it;
 // the page and everything behind it keep running.

@@ -3,7 +3,7 @@
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
-#include "platform/x11/xembed_tray.h"
+#include "platform/platform.h"
 #include "shell/tray_host_watch.h"
 
 namespace bonko {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "lib/tray_control.h"
+#include "core/tray_control.h"
 
 class QMenu;
 class QSystemTrayIcon;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/fake_audio_output.h"
-#include "audio/playback_runner.h"
 #include "core/audio_state.h"
 
 namespace bonko {

@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "lib/file_dialogs.h"
+#include "core/file_dialogs.h"
 
 namespace bonko {
 

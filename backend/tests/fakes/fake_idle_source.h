@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "platform/idle_source.h"
+#include "core/idle_source.h"
 
 namespace bonko {
 

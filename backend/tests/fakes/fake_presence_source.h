@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/presence_source.h"
+#include "core/presence.h"
 
 namespace bonko {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/tray_control.h"
+#include "core/tray_control.h"
 
 namespace bonko {
 

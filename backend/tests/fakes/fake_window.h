@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/window_control.h"
+#include "core/window_control.h"
 
 namespace bonko {
 

@@ -32,8 +32,8 @@ struct Fixture {
                            bool startInTray = false) {
     auto source = std::make_unique<FakePresenceSource>();
     presence = source.get();
-    IdleReading reading{std::make_unique<FakeIdleSource>(std::move(idle)), std::move(source),
-                        [this] { return now; }};
+    PresenceInputs reading{std::make_unique<FakeIdleSource>(std::move(idle)), std::move(source),
+                           [this] { return now; }};
     return BackendCommands(AppHandle(states), std::move(reading), nullptr, window, dialogs,
                            subscriptions, {startInTray});
   }

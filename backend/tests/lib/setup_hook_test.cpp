@@ -57,7 +57,7 @@ TEST(SetupHook, AnExceptionAtAThreadsTopEndsThatThreadAloneWithOneLine) {
   SetupRecorder recorder;
   SetupSteps steps = recorder.steps();
   steps.microphoneThread = [](AppHandle) { throw std::runtime_error("device vanished"); };
-  steps.deviceListenerThread = [](AppHandle) { throw 42; };
+  steps.usbSentinelThread = [](AppHandle) { throw 42; };
   runSetupHook(std::move(receiver), makeApp(sender), steps);
   EXPECT_EQ(recorder.started, (std::vector<std::string>{"playback", "tray"}));
   EXPECT_EQ(recorder.reported,

@@ -86,11 +86,4 @@ std::optional<std::string> RegistryAutostart::setEnabled(bool enabled) {
   return std::nullopt;
 }
 
-std::unique_ptr<Autostart> makeSessionAutostart(AutostartProgram program) {
-  std::wstring command = L"\"" + program.executable.wstring() + L"\" ";
-  for (const char c : kAutostartArgument) command += static_cast<wchar_t>(c);
-  return std::make_unique<RegistryAutostart>(RegistryAutostart::sessionKeys(), L"Bonko",
-                                             std::move(command));
-}
-
 }  // namespace bonko

@@ -1,0 +1,54 @@
+# The MinGW cross build (preset win32-tests-mingw): there is no Qt for Windows
+# here, so it builds only what needs no GUI toolkit (core, the Win32 platform,
+# the command handlers, the USB sentinel, the audio engine and, when
+# scripts/build-win32-audio-libs.sh has cross-built PortAudio and FFmpeg, the
+# audio threads) with their tests, run under Wine by scripts/test-wine.sh.
+# Included by the top CMakeLists.txt in place of the whole program.
+set(backend_dir ${PROJECT_SOURCE_DIR}/backend)
+include(${backend_dir}/cmake/bonko_target_options.cmake)
+find_package(Threads REQUIRED)
+
+# GoogleTest from Debian's source package (libgtest-dev), built with the cross compiler.
+set(GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# nlohmann-json is header-only. Only its own folder is made visible: putting the
+# host's /usr/include on the path would shadow MinGW's C and C++ headers.
+set(NLOHMANN_JSON_DIR /usr/include/nlohmann CACHE PATH "nlohmann-json headers (nlohmann-json3-dev)")
+if(NOT EXISTS ${NLOHMANN_JSON_DIR}/json.hpp)
+  message(FATAL_ERROR "nlohmann/json.hpp not found in ${NLOHMANN_JSON_DIR}; install nlohmann-json3-dev")
+endif()
+set(host_headers ${PROJECT_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${host_headers})
+file(CREATE_LINK ${NLOHMANN_JSON_DIR} ${host_headers}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${host_headers})
+
+# PortAudio and FFmpeg cross-built from Debian's sources by
+# scripts/build-win32-audio-libs.sh (which scripts/test-wine.sh runs first): with
+# them the audio folder's threads, decoder, output and microphone are built and
+# tested too. Without, they are left out.
+set(BONKO_WIN32_AUDIO_LIBS "" CACHE PATH "Prefix of PortAudio and FFmpeg built for Windows")
+if(BONKO_WIN32_AUDIO_LIBS AND EXISTS ${BONKO_WIN32_AUDIO_LIBS}/lib/libavformat.a)
+  set(libs ${BONKO_WIN32_AUDIO_LIBS}/lib)
+  add_library(bonko_ffmpeg INTERFACE)
+  add_library(bonko::ffmpeg ALIAS bonko_ffmpeg)
+  target_include_directories(bonko_ffmpeg SYSTEM INTERFACE ${BONKO_WIN32_AUDIO_LIBS}/include)
+  target_link_libraries(bonko_ffmpeg INTERFACE ${libs}/libavformat.a ${libs}/libavcodec.a
+                                               ${libs}/libswresample.a ${libs}/libavutil.a
+                                               bcrypt ole32 user32 atomic)
+  add_library(bonko_portaudio INTERFACE)
+  add_library(bonko::portaudio ALIAS bonko_portaudio)
+  target_include_directories(bonko_portaudio SYSTEM INTERFACE ${BONKO_WIN32_AUDIO_LIBS}/include)
+  target_link_libraries(bonko_portaudio INTERFACE ${libs}/libportaudio.a winmm ole32 uuid)
+else()
+  message(STATUS "No PortAudio and FFmpeg for Windows in '${BONKO_WIN32_AUDIO_LIBS}': the audio "
+                 "threads are left out (scripts/build-win32-audio-libs.sh builds them)")
+endif()
+
+foreach(folder IN ITEMS core platform lib devices audio)
+  add_subdirectory(${backend_dir}/src/${folder} backend/src/${folder})
+endforeach()
+add_subdirectory(${backend_dir}/tests backend/tests)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <portaudio.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "audio/audio_output.h"
+#include "audio/portaudio_library_win32.h"
+#include "audio/sample_ring.h"
+
+namespace bonko {
+
+// The system's default output device through PortAudio, opened once. The stream
+// runs only while a sound plays: it is started for each sound and aborted (which
+// cuts the sound within a few milliseconds, where muting would leave the device
+// buffer's tail) or left to complete, so an idle program never wakes for audio.
+class PortAudioOutput final : public AudioOutput {
+ public:
+  // The default output device's stream, or PortAudio's reason for not having one.
+  static OpenedOutput openDefault();
+
+  ~PortAudioOutput() override;
+  PortAudioOutput(const PortAudioOutput&) = delete;
+  PortAudioOutput& operator=(const PortAudioOutput&) = delete;
+
+  OutputFormat format() const override { return format_; }
+  std::string begin() override { return {}; }
+  std::size_t write(std::span<const float> samples) override;
+  void start() override;
+  void finish() override;
+  void stop() override;
+  bool lost() const override { return lost_; }
+
+ private:
+  struct StreamCloser {
+    void operator()(PaStream* stream) const;
+  };
+
+  PortAudioOutput(std::unique_ptr<PortAudioLibrary> session, OutputFormat format);
+  static int onBuffer(const void* input, void* output, unsigned long frames,
+                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
+                      void* self);
+  // A stream can stop by itself in the middle of a sound when the host library
+  // gives up after running dry; it is started again rather than left silent.
+  void restartIfStopped();
+
+  std::unique_ptr<PortAudioLibrary> session_;
+  OutputFormat format_;
+  SampleRing ring_;
+  std::atomic<bool> lastSampleWritten_{false};
+  bool started_ = false;
+  bool lost_ = false;
+  // Declared last: closed before the ring it reads from and the session go.
+  std::unique_ptr<PaStream, StreamCloser> stream_;
+};
+
+}  // namespace bonko

@@ -1,0 +1,15 @@
+#include "core/detector_playback.h"
+
+#include "core/playback_requests.h"
+#include "core/random_pick.h"
+
+namespace bonko {
+
+void playForDetector(const AppHandle& app) {
+  // The list lock is released before the play request takes the queue's lock.
+  std::optional<std::string> file = app.features().pickSoundFile(
+      [](std::size_t count) { return uniformIndex(count, threadRandomGenerator()); });
+  (void)requestPlay(app.audio(), file, app.soundDirs(), entryExists);
+}
+
+}  // namespace bonko

@@ -1,0 +1,103 @@
+#include "lib/app_shell.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "audio/ffmpeg_sound.h"
+#include "audio/microphone_thread.h"
+#include "audio/playback_engine.h"
+#include "devices/usb_sentinel.h"
+#include "lib/console_lines.h"
+#include "lib/setup_hook.h"
+#include "platform/platform.h"
+#include "shell/page_events.h"
+#include "shell/web_profile.h"
+
+namespace bonko {
+namespace {
+
+// A panel usually comes up within moments of the session; without one by then
+// (stock GNOME has none), a start in the tray would leave the user nothing to
+// open, so the window is shown once instead.
+constexpr int kNoTrayWaitMs = 5000;
+
+void runPlaybackThread(Receiver<PlaybackCommand> commands) {
+  runPlayback(std::move(commands), openDefaultOutput, openFfmpegSound, printLine);
+}
+
+}  // namespace
+
+AppShell::AppShell() : profile_(makePersistentProfile(*assets_)) {}
+
+void AppShell::tearDown() {
+  if (commands_) commands_->attachTray(nullptr);
+  tray_.reset();  // takes the icon off the panel
+  window_.reset();
+  channel_.reset();
+  bridge_.reset();
+  commands_.reset();
+  dialogs_.reset();
+  profile_.reset();
+}
+
+void AppShell::bringBackWindow() {
+  commands_->userOpenedWindow();
+  bringForward(*window_);
+}
+
+std::optional<std::string> AppShell::buildTray() {
+  TrayIcon::Handlers handlers{
+      .leftClick =
+          [this] {
+            if (window_->isVisible()) {
+              window_->hide();
+            } else {
+              bringBackWindow();
+            }
+          },
+      .show = [this] { bringBackWindow(); },
+      .quit = [] { QCoreApplication::exit(0); },
+  };
+  tray_ = std::make_unique<TrayIcon>(QApplication::windowIcon(), std::move(handlers));
+  commands_->attachTray(tray_.get());
+  return std::nullopt;
+}
+
+void AppShell::start(const AppContext& context, const AppHandle& app, ManagedStates& states,
+                     bool startInTray, Receiver<PlaybackCommand> playbackQueue) {
+  window_ = std::make_unique<MainWindow>(context.mainWindow, profile_.get());
+  dialogs_ = std::make_unique<QtFileDialogs>(window_.get());
+  AutostartProgram autostart{
+      .executable = QCoreApplication::applicationFilePath().toStdU16String(),
+      .applicationId = context.product.identifier.toStdString(),
+      .name = context.product.name.toStdString(),
+      .comment = context.product.description.toStdString(),
+  };
+  commands_ = std::make_unique<BackendCommands>(
+      app, PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow},
+      makeAutostart(std::move(autostart)), *window_, *dialogs_, subscriptions_,
+      BackendCommands::Options{startInTray});
+  bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *commands_, subscriptions_);
+  channel_ = std::make_unique<QWebChannel>();
+  channel_->registerObject(QStringLiteral("bonko"), bridge_.get());
+  window_->page()->setWebChannel(channel_.get());
+  states.emitToPage = [events = PageEvents(bridge_.get())](const std::string& event,
+                                                           const std::string& payload) {
+    events.emitEvent(event, payload);
+  };
+  window_->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
+
+  runSetupHook(std::move(playbackQueue), app,
+               SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
+                          runUsbSentinelThread, [this] { return buildTray(); }, fatal, printLine});
+
+  if (startInTray) {
+    QTimer::singleShot(kNoTrayWaitMs, window_.get(), [this] {
+      if (!tray_ || tray_->hasHost() || window_->isVisible()) return;
+      printLine("No system tray found: showing the window instead");
+      bringBackWindow();
+    });
+  }
+}
+
+}  // namespace bonko

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <memory>
+
+#include "core/app_handle.h"
+#include "core/channel.h"
+#include "core/event_subscriptions.h"
+#include "core/playback_command.h"
+#include "lib/app_context.h"
+#include "lib/backend_commands.h"
+#include "shell/asset_scheme.h"
+#include "shell/bridge.h"
+#include "shell/file_dialogs_qt.h"
+#include "shell/main_window.h"
+#include "shell/tray_icon.h"
+
+namespace bonko {
+
+// Everything that lives from "event loop ready" to quit: the window with its
+// page, the bridge, the command handlers and the tray, torn down in an order that
+// lets the page write its storage before the profile goes.
+class AppShell {
+ public:
+  AppShell();
+  ~AppShell() { tearDown(); }
+  AppShell(const AppShell&) = delete;
+  AppShell& operator=(const AppShell&) = delete;
+
+  // Once the event loop runs: the hidden window on the page, the bridge, then the
+  // setup hook (the background threads and the tray).
+  void start(const AppContext& context, const AppHandle& app, ManagedStates& states,
+             bool startInTray, Receiver<PlaybackCommand> playbackQueue);
+
+  // The user asked for the window (tray, or a second start).
+  void bringBackWindow();
+  bool started() const { return window_ && commands_; }
+
+  // Idempotent: from aboutToQuit, and again from the destructor.
+  void tearDown();
+
+ private:
+  std::optional<std::string> buildTray();
+
+  std::unique_ptr<AssetSchemeHandler> assets_ = std::make_unique<AssetSchemeHandler>();
+  std::unique_ptr<QWebEngineProfile> profile_;
+  EventSubscriptions subscriptions_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<QtFileDialogs> dialogs_;
+  std::unique_ptr<BackendCommands> commands_;
+  std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<QWebChannel> channel_;
+  std::unique_ptr<TrayIcon> tray_;
+};
+
+}  // namespace bonko

@@ -1,0 +1,95 @@
+#include "platform/platform.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/linux/dbus/desktop_presence.h"
+#include "platform/linux/dbus/idle_source.h"
+#include "platform/linux/pulse/call_presence.h"
+#include "platform/linux/udev/device_watcher.h"
+#include "platform/linux/wayland/idle_source.h"
+#include "platform/linux/x11/fullscreen_presence.h"
+#include "platform/linux/x11/idle_source.h"
+#include "platform/linux/xdg_autostart.h"
+
+namespace bonko {
+namespace {
+
+bool isWaylandSession() {
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  if (type && std::string_view(type) == "wayland") return true;
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return display && *display;
+}
+
+std::chrono::milliseconds read(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+}  // namespace
+
+std::unique_ptr<IdleSource> makeIdleSource() {
+  std::vector<std::unique_ptr<IdleSource>> candidates;
+  if (isWaylandSession()) {
+    // Under Wayland the X server (XWayland) only sees input aimed at X clients,
+    // so its counter would run on while the user types elsewhere: ask the
+    // compositor first (its idle notification also honours idle inhibitors),
+    // then the desktop's bus services.
+    candidates.push_back(makeWaylandIdleSource());
+    candidates.push_back(makeMutterIdleSource());
+    candidates.push_back(makeScreenSaverIdleSource());
+    candidates.push_back(makeX11IdleSource());
+  } else {
+    candidates.push_back(makeX11IdleSource());
+    candidates.push_back(makeMutterIdleSource());
+    candidates.push_back(makeScreenSaverIdleSource());
+  }
+  return std::make_unique<IdleSourceChooser>(std::move(candidates));
+}
+
+std::unique_ptr<PresenceSource> makePresenceSource() {
+  std::vector<std::unique_ptr<PresenceSource>> sources;
+  sources.push_back(makeDesktopPresenceSource());
+  sources.push_back(makePulseCallPresenceSource());
+  sources.push_back(makeX11FullscreenPresenceSource());
+  return std::make_unique<PresenceSources>(std::move(sources));
+}
+
+// CLOCK_MONOTONIC stops while the machine is suspended; CLOCK_BOOTTIME does not.
+PresenceTime presenceTimeNow() {
+  return PresenceTime{.sinceBoot = read(CLOCK_BOOTTIME), .awake = read(CLOCK_MONOTONIC)};
+}
+
+std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return makeUdevDeviceWatcher(); }
+
+std::unique_ptr<Autostart> makeAutostart(AutostartProgram program) {
+  return std::make_unique<XdgAutostart>(xdgConfigHome(), std::move(program));
+}
+
+// A GPU this user may draw with shows up as a DRM render node they can open.
+bool gpuDrawingAvailable() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD") &&
+        ::access(entry.path().c_str(), R_OK | W_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The sandbox refuses to start as root; root means a test machine or a
+// container, where the sandbox is not available anyway.
+bool engineSandboxUnavailable() { return ::geteuid() == 0; }
+
+// xembedTrayPresent(): x11/xembed_tray.cpp.
+
+}  // namespace bonko

@@ -1,0 +1,33 @@
+#include "platform/platform.h"
+
+#include <chrono>
+
+namespace bonko {
+
+// A platform with no desktop services: the program runs, plays and answers the
+// page, but sees no input (the user always reads as present), no presence, no
+// devices, and cannot start with the session. For tests and as the first step
+// of a port.
+
+std::unique_ptr<IdleSource> makeIdleSource() { return nullptr; }
+
+std::unique_ptr<PresenceSource> makePresenceSource() { return nullptr; }
+
+// One clock for both: without a way to tell, no time counts as asleep.
+PresenceTime presenceTimeNow() {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return PresenceTime{.sinceBoot = now, .awake = now};
+}
+
+std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return nullptr; }
+
+std::unique_ptr<Autostart> makeAutostart(AutostartProgram /*program*/) { return nullptr; }
+
+bool gpuDrawingAvailable() { return false; }
+
+bool engineSandboxUnavailable() { return false; }
+
+bool xembedTrayPresent() { return false; }
+
+}  // namespace bonko

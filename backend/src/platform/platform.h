@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "core/idle_source.h"
+#include "core/presence.h"
+#include "platform/autostart.h"
+#include "platform/device_watcher.h"
+
+namespace bonko {
+
+// What each platform provides. Every platform folder (linux/, win32/, none/)
+// defines all of these, in its platform.cpp unless that says where; CMake builds
+// exactly one platform.
+
+// The input idle sources this build knows for the running session, best first.
+std::unique_ptr<IdleSource> makeIdleSource();
+
+// The presence sources this build knows for the running session, as one. Made on
+// the thread that runs the event loop: some answer from its messages.
+std::unique_ptr<PresenceSource> makePresenceSource();
+
+// Now, on the two clocks the presence clock compares.
+PresenceTime presenceTimeNow();
+
+// The device watcher, set up and listening; null when it cannot be set up, and
+// the program then runs without the USB sentinel.
+std::unique_ptr<DeviceWatcher> makeDeviceWatcher();
+
+// Starting the program with the user's session; null where nothing can.
+std::unique_ptr<Autostart> makeAutostart(AutostartProgram program);
+
+// Whether a GPU this user may draw with is there; without one the page is drawn
+// in plain software.
+bool gpuDrawingAvailable();
+
+// Whether the engine's sandbox cannot start for this process, so the engine must
+// run without it.
+bool engineSandboxUnavailable();
+
+// Whether an old-style (XEmbed) tray owns the tray selection of the default X
+// screen, which Qt's tray icon can use without D-Bus. False without an X display.
+bool xembedTrayPresent();
+
+}  // namespace bonko

@@ -1,0 +1,62 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include "core/autostart_entry.h"
+#include "platform/win32/call_presence.h"
+#include "platform/win32/device_watcher.h"
+#include "platform/win32/idle_source.h"
+#include "platform/win32/presentation_presence.h"
+#include "platform/win32/registry_autostart.h"
+#include "platform/win32/session_window.h"
+
+namespace bonko {
+
+std::unique_ptr<IdleSource> makeIdleSource() {
+  std::vector<std::unique_ptr<IdleSource>> candidates;
+  candidates.push_back(makeWin32IdleSource());
+  return std::make_unique<IdleSourceChooser>(std::move(candidates));
+}
+
+// Made on the thread that runs Qt's event loop: the session watch's window lives
+// there and Qt's message pump delivers its messages.
+std::unique_ptr<PresenceSource> makePresenceSource() {
+  std::vector<std::unique_ptr<PresenceSource>> sources;
+  sources.push_back(std::make_unique<Win32PresentationPresence>(systemPresentingQueries()));
+  sources.push_back(
+      std::make_unique<Win32CallPresence>(kMicrophoneConsentStore, ownConsentKeyName()));
+  // Without its window the rest still answers; the presence clock sees sleep
+  // from its two clocks anyway.
+  sources.push_back(Win32SessionWindow::create());
+  return std::make_unique<PresenceSources>(std::move(sources));
+}
+
+// GetTickCount64 counts on through sleep and hibernation; the unbiased interrupt
+// time (100 ns units) leaves them out.
+PresenceTime presenceTimeNow() {
+  ULONGLONG unbiased = 0;
+  QueryUnbiasedInterruptTime(&unbiased);
+  return PresenceTime{.sinceBoot = std::chrono::milliseconds(GetTickCount64()),
+                      .awake = std::chrono::milliseconds(unbiased / 10'000)};
+}
+
+std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return Win32DeviceWatcher::create(); }
+
+std::unique_ptr<Autostart> makeAutostart(AutostartProgram program) {
+  std::wstring command = L"\"" + program.executable.wstring() + L"\" ";
+  for (const char c : kAutostartArgument) command += static_cast<wchar_t>(c);
+  return std::make_unique<RegistryAutostart>(RegistryAutostart::sessionKeys(), L"Bonko",
+                                             std::move(command));
+}
+
+// Windows always has a Direct3D device, if need be the system's software one,
+// which the engine uses through ANGLE.
+bool gpuDrawingAvailable() { return true; }
+
+// The engine's sandbox works for every user, administrators included.
+bool engineSandboxUnavailable() { return false; }
+
+// Windows has its own notification area; nothing to look for.
+bool xembedTrayPresent() { return false; }
+
+}  // namespace bonko

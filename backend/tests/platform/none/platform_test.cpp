@@ -1,0 +1,24 @@
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+namespace bonko {
+namespace {
+
+// Without desktop services the program still answers the page: nobody is ever
+// idle, nothing is present, no device or autostart can be had.
+TEST(NoPlatform, ProvidesNothingAndTheUserReadsAsPresent) {
+  EXPECT_EQ(makeIdleSource(), nullptr);
+  EXPECT_EQ(makePresenceSource(), nullptr);
+  EXPECT_EQ(makeDeviceWatcher(), nullptr);
+  EXPECT_EQ(makeAutostart(AutostartProgram{}), nullptr);
+  EXPECT_FALSE(xembedTrayPresent());
+
+  AwayTime away(PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow});
+  EXPECT_EQ(away.seconds(PresenceSwitches{}), 0U);
+  const PresenceTime now = presenceTimeNow();
+  EXPECT_EQ(now.sinceBoot, now.awake);
+}
+
+}  // namespace
+}  // namespace bonko
