@@ -97,7 +97,7 @@ std::wstring ownConsentKeyName() {
 }
 
 Win32CallPresence::Win32CallPresence(std::wstring store, std::wstring ownKeyName,
-                                     PresencePace::Now now)
+                                     QuestionPace::Now now)
     : store_(std::move(store)),
       ownKeyName_(std::move(ownKeyName)),
       pace_(std::chrono::seconds(1), std::move(now)) {}

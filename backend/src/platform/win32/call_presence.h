@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/presence.h"
-#include "platform/win32/presence_pace.h"
+#include "core/question_pace.h"
 
 namespace bonko {
 
@@ -45,7 +45,7 @@ class Win32CallPresence final : public PresenceSource {
  public:
   // `store` below HKEY_CURRENT_USER; a missing key reads as nobody recording.
   Win32CallPresence(std::wstring store, std::wstring ownKeyName,
-                    PresencePace::Now now = PresencePace::Clock::now);
+                    QuestionPace::Now now = QuestionPace::Clock::now);
 
   PresenceSignals current(const PresenceSwitches& wanted) override;
 
@@ -54,7 +54,7 @@ class Win32CallPresence final : public PresenceSource {
 
   std::wstring store_;
   std::wstring ownKeyName_;
-  PresencePace pace_;
+  QuestionPace pace_;
   bool recording_ = false;
 };
 

@@ -52,7 +52,7 @@ PresentingQueries systemPresentingQueries() {
 }
 
 Win32PresentationPresence::Win32PresentationPresence(PresentingQueries queries,
-                                                     PresencePace::Now now)
+                                                     QuestionPace::Now now)
     : queries_(std::move(queries)), pace_(std::chrono::seconds(1), std::move(now)) {}
 
 PresenceSignals Win32PresentationPresence::current(const PresenceSwitches& wanted) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/presence.h"
-#include "platform/win32/presence_pace.h"
+#include "core/question_pace.h"
 
 namespace bonko {
 
@@ -35,13 +35,13 @@ PresentingQueries systemPresentingQueries();
 class Win32PresentationPresence final : public PresenceSource {
  public:
   explicit Win32PresentationPresence(PresentingQueries queries,
-                                     PresencePace::Now now = PresencePace::Clock::now);
+                                     QuestionPace::Now now = QuestionPace::Clock::now);
 
   PresenceSignals current(const PresenceSwitches& wanted) override;
 
  private:
   PresentingQueries queries_;
-  PresencePace pace_;
+  QuestionPace pace_;
   PresenceSignals last_;
 };
 

@@ -166,7 +166,7 @@ struct Win32SessionWindow::Subscription {
 };
 
 std::unique_ptr<Win32SessionWindow> Win32SessionWindow::create(SessionWatchSystem system,
-                                                               PresencePace::Now now) {
+                                                               QuestionPace::Now now) {
   auto registration = std::make_unique<ClassRegistration>();
   // A zero-size top-level window with no parent and no owner, never shown.
   HWND window = CreateWindowExW(0, kSessionWatchClassName, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
@@ -179,7 +179,7 @@ std::unique_ptr<Win32SessionWindow> Win32SessionWindow::create(SessionWatchSyste
 
 Win32SessionWindow::Win32SessionWindow(std::unique_ptr<ClassRegistration> registration,
                                        std::unique_ptr<SessionState> state, HWND window,
-                                       SessionWatchSystem system, PresencePace::Now now)
+                                       SessionWatchSystem system, QuestionPace::Now now)
     : registration_(std::move(registration)),
       state_(std::move(state)),
       window_(window),

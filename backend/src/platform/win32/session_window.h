@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "core/presence.h"
-#include "platform/win32/presence_pace.h"
+#include "core/question_pace.h"
 
 namespace bonko {
 
@@ -53,7 +53,7 @@ class Win32SessionWindow final : public PresenceSource {
   // Null when the window cannot be created.
   static std::unique_ptr<Win32SessionWindow> create(
       SessionWatchSystem system = systemSessionWatch(),
-      PresencePace::Now now = PresencePace::Clock::now);
+      QuestionPace::Now now = QuestionPace::Clock::now);
   ~Win32SessionWindow() override;
   Win32SessionWindow(const Win32SessionWindow&) = delete;
   Win32SessionWindow& operator=(const Win32SessionWindow&) = delete;
@@ -72,7 +72,7 @@ class Win32SessionWindow final : public PresenceSource {
 
   Win32SessionWindow(std::unique_ptr<ClassRegistration> registration,
                      std::unique_ptr<SessionState> state, HWND window, SessionWatchSystem system,
-                     PresencePace::Now now);
+                     QuestionPace::Now now);
   void subscribe();
 
   // Declared in the order they are made; they go in reverse: the subscription,
@@ -81,7 +81,7 @@ class Win32SessionWindow final : public PresenceSource {
   std::unique_ptr<SessionState> state_;
   std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer> window_;
   SessionWatchSystem system_;
-  PresencePace retryPace_;
+  QuestionPace retryPace_;
   std::unique_ptr<Subscription> subscription_;
 };
 

@@ -110,7 +110,7 @@ class MicrophoneStore : public testing::Test {
         ERROR_SUCCESS);
   }
 
-  PresencePace::Clock::time_point now_{};
+  QuestionPace::Clock::time_point now_{};
   Win32CallPresence source_{kTestStore, kOwn, [this] { return now_; }};
 };
 

@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 // A clock the test moves by hand.
 struct ManualClock {
-  PresencePace::Clock::time_point now{};
-  PresencePace::Now reader() {
+  QuestionPace::Clock::time_point now{};
+  QuestionPace::Now reader() {
     return [this] { return now; };
   }
 };

@@ -154,7 +154,7 @@ struct FakeSession {
   int subscribed = 0;
   int unsubscribed = 0;
   bool windowAliveAtUnsubscribe = false;
-  PresencePace::Clock::time_point now{};
+  QuestionPace::Clock::time_point now{};
 
   SessionWatchSystem system() {
     return SessionWatchSystem{
@@ -172,7 +172,7 @@ struct FakeSession {
             },
     };
   }
-  PresencePace::Now clock() {
+  QuestionPace::Now clock() {
     return [this] { return now; };
   }
 };

@@ -47,7 +47,7 @@ class DesktopPresenceSource final : public PresenceSource {
   PresenceSignals current(const PresenceSwitches& wanted) override {
     PresenceSignals presence;
     if (wanted.quietDuringPresentations) {
-      const auto now = QuestionPacer::Clock::now();
+      const auto now = QuestionPace::Clock::now();
       for (const auto& question : askedInhibitors_) {
         presence.idleInhibited = question->ask(now) || presence.idleInhibited;
       }

@@ -90,7 +90,7 @@ PolledFlag::PolledFlag(QDBusConnection bus, QDBusMessage question, Interpret int
       [this](const QString&, const QString&, const QString& newOwner) { ownerChanged(newOwner); });
 }
 
-bool PolledFlag::ask(QuestionPacer::Clock::time_point now) {
+bool PolledFlag::ask(QuestionPace::Clock::time_point now) {
   if (!nobodyAnswers_ && pacer_.tryStart(now)) {
     pending_ =
         callAsync(bus_, question_, this, [this](const QDBusMessage& reply) { replied(reply); });

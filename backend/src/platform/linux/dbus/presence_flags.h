@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/question_pace.h"
 #include "platform/linux/dbus/presence_rules.h"
 
 namespace bonko {
@@ -66,7 +67,7 @@ class PolledFlag final : public QObject {
   PolledFlag(QDBusConnection bus, QDBusMessage question, Interpret interpret);
 
   // Starts a round when it is time and answers from the last reply.
-  bool ask(QuestionPacer::Clock::time_point now);
+  bool ask(QuestionPace::Clock::time_point now);
   // Drops the last reply (and any on its way): asking is off for now, and when it
   // is on again the answer must be a fresh one.
   void forget();
@@ -79,7 +80,7 @@ class PolledFlag final : public QObject {
   QDBusConnection bus_;
   QDBusMessage question_;
   Interpret interpret_;
-  QuestionPacer pacer_;
+  QuestionPace pacer_;
   QDBusServiceWatcher owner_;
   std::unique_ptr<QDBusPendingCallWatcher> pending_;
   bool value_ = false;

@@ -36,14 +36,6 @@ bool applySessionProperty(LogindSessionState& state, std::string_view name, bool
   return true;
 }
 
-bool QuestionPacer::tryStart(Clock::time_point now) {
-  if (inFlight_) return false;
-  if (lastStart_ && now - *lastStart_ < spacing_) return false;
-  lastStart_ = now;
-  inFlight_ = true;
-  return true;
-}
-
 bool meansNobodyAnswers(std::string_view errorName) {
   static constexpr std::array<std::string_view, 6> kNobody = {
       "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",

@@ -39,26 +39,6 @@ bool sessionAway(const LogindSessionState& state);
 // Sets the session property `name` if it is one of ours; false for any other.
 bool applySessionProperty(LogindSessionState& state, std::string_view name, bool value);
 
-// Paces the questions to a peer that publishes no change signal: one round at a
-// time, and a new one only `spacing` after the last began, however often the
-// answer is wanted.
-class QuestionPacer {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  explicit QuestionPacer(Clock::duration spacing) : spacing_(spacing) {}
-
-  // True (and the round counts as started) when a round may begin at `now`.
-  bool tryStart(Clock::time_point now);
-  // The round's answer (or error) arrived.
-  void finished() { inFlight_ = false; }
-
- private:
-  Clock::duration spacing_;
-  std::optional<Clock::time_point> lastStart_;
-  bool inFlight_ = false;
-};
-
 // Whether a failed call means the peer cannot answer this question at all (no
 // such service, object, interface or method), as opposed to failing this time.
 bool meansNobodyAnswers(std::string_view errorName);

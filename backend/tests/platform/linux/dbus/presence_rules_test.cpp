@@ -71,23 +71,6 @@ TEST(LogindSession, TakesOnlyItsOwnProperties) {
   EXPECT_FALSE(state.active);
 }
 
-TEST(QuestionPacer, OneRoundAtATimeAndNoSoonerThanTheSpacing) {
-  using namespace std::chrono_literals;
-  QuestionPacer pacer(900ms);
-  const QuestionPacer::Clock::time_point start{};
-
-  EXPECT_TRUE(pacer.tryStart(start));
-  EXPECT_FALSE(pacer.tryStart(start + 5s)) << "the first round has not answered";
-  pacer.finished();
-  EXPECT_TRUE(pacer.tryStart(start + 5s)) << "a slow answer holds up nothing afterwards";
-  pacer.finished();
-  EXPECT_FALSE(pacer.tryStart(start + 5s + 899ms));
-  EXPECT_TRUE(pacer.tryStart(start + 5s + 900ms));
-  pacer.finished();
-  // The page asks about once a second: a timer a little early still asks.
-  EXPECT_TRUE(pacer.tryStart(start + 5s + 900ms + 990ms));
-}
-
 TEST(DBusErrors, OnlyAMissingPeerOrQuestionMeansNobodyAnswers) {
   for (const char* name :
        {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
