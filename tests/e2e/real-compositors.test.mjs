@@ -13,9 +13,9 @@ import { startEnvironment } from './harness/environment.mjs';
 import { startKwin } from './harness/kwin.mjs';
 import { startMutter } from './harness/mutter.mjs';
 import { startSinkListener } from './harness/sink-listener.mjs';
-import { waitFor } from './harness/wait.mjs';
+import { sleep, waitFor } from './harness/wait.mjs';
 import { builtInSoundsMissing, chooseIdlePreset, waitForDashboard } from './page-session.mjs';
-import { idleSeconds, nagsSince } from './presence-nags.mjs';
+import { idleSeconds, nagsSince, waitForIdleAtLeast } from './presence-nags.mjs';
 
 const THRESHOLD_S = 10;
 
@@ -36,22 +36,32 @@ async function bracketedIdleSeconds(bonko) {
   return { seconds, askedAt, answeredAt: performance.now() };
 }
 
+/** Fails with the readings so far once `deadline` (performance.now()) has passed. */
+function checkDeadline(deadline, what, readings) {
+  assert.ok(performance.now() < deadline, `timed out waiting for ${what} (readings ${readings.join(', ')} s)`);
+}
+
 /**
- * Sends the input and waits for a reading that only a reset at that input
+ * Sends the input and waits for readings that only a reset at that input
  * explains: no more idle seconds than have passed since it was sent (before it,
- * the idle time was already more than that). Answers the reading.
+ * the idle time was already more than that). Two in a row, as a lone 0 can also
+ * be a compositor too busy to answer within the program's time limit (it then
+ * counts the user as present). Answers the first of them.
  */
 async function expectResetBy(bonko, send, what) {
   const sentAt = performance.now();
   await send();
-  const reading = await waitFor(
-    async () => {
-      const candidate = await bracketedIdleSeconds(bonko);
-      return candidate.seconds <= (candidate.answeredAt - sentAt) / 1000 ? candidate : null;
-    },
-    { timeoutMs: 30_000, intervalMs: 100, what: `the idle time to start again from ${what}` },
-  );
-  return reading.seconds;
+  const deadline = performance.now() + 30_000;
+  const readings = [];
+  let streak = [];
+  while (streak.length < 2) {
+    checkDeadline(deadline, `the idle time to start again from ${what}`, readings);
+    const reading = await bracketedIdleSeconds(bonko);
+    readings.push(reading.seconds);
+    streak = reading.seconds <= (reading.answeredAt - sentAt) / 1000 ? [...streak, reading] : [];
+    await sleep(100);
+  }
+  return streak[0].seconds;
 }
 
 /**
@@ -59,31 +69,39 @@ async function expectResetBy(bonko, send, what) {
  * back, and checks the growth against the clock: each reading stands for some
  * moment between its question and its answer, and whole seconds may hide up to
  * one more, so the growth must fit the time that can have passed between the
- * two. A busy machine only widens that window.
+ * two. A busy machine only widens that window. Readings of 0 are passed over:
+ * with no input they can only be a compositor that was too busy to answer in
+ * time (expectResetBy checks where a real 0 comes from).
  */
 async function expectIdleFollowsClock(bonko, { bySeconds }) {
-  const first = await bracketedIdleSeconds(bonko);
-  let previous = first;
-  const last = await waitFor(
-    async () => {
-      const reading = await bracketedIdleSeconds(bonko);
+  const what = `the idle time to count on by ${bySeconds} s`;
+  const deadline = performance.now() + 30_000;
+  const readings = [];
+  let first = null;
+  let previous = null;
+  for (;;) {
+    checkDeadline(deadline, what, readings);
+    const reading = await bracketedIdleSeconds(bonko);
+    readings.push(reading.seconds);
+    if (reading.seconds > 0) {
       assert.ok(
-        reading.seconds >= previous.seconds,
-        `the idle time went back from ${previous.seconds} to ${reading.seconds} s`,
+        !previous || reading.seconds >= previous.seconds,
+        `the idle time went back (readings ${readings.join(', ')} s)`,
       );
+      first ??= reading;
       previous = reading;
-      return reading.seconds >= first.seconds + bySeconds ? reading : null;
-    },
-    { timeoutMs: 30_000, intervalMs: 250, what: `the idle time to count on by ${bySeconds} s` },
-  );
-  const grown = last.seconds - first.seconds;
-  const atLeast = (last.askedAt - first.answeredAt) / 1000;
-  const atMost = (last.answeredAt - first.askedAt) / 1000;
+      if (reading.seconds >= first.seconds + bySeconds) break;
+    }
+    await sleep(250);
+  }
+  const grown = previous.seconds - first.seconds;
+  const atLeast = (previous.askedAt - first.answeredAt) / 1000;
+  const atMost = (previous.answeredAt - first.askedAt) / 1000;
   assert.ok(
     grown > atLeast - 1 && grown < atMost + 1,
     `the idle time grew ${grown} s while ${atLeast.toFixed(2)} to ${atMost.toFixed(2)} s passed`,
   );
-  return last.seconds;
+  return previous.seconds;
 }
 
 for (const { title, start } of compositors) {
@@ -121,6 +139,9 @@ for (const { title, start } of compositors) {
         polling: 100,
         timeout: 30_000,
       });
+      // Nobody has touched the compositor since it started: once it answers,
+      // that is a while.
+      await waitForIdleAtLeast(bonko, 1, { what: "the compositor's idle time" });
       assert.equal(bonko.process.exitInfo, null, `the program exited\n${bonko.output()}`);
     });
 
@@ -141,6 +162,8 @@ for (const { title, start } of compositors) {
       t.after(() => sink.stop());
       await sink.quiet();
 
+      // Long enough idle that only the input explains the reset below.
+      await waitForIdleAtLeast(bonko, 2);
       const inputAt = Date.now();
       const inputAtMonotonic = performance.now();
       await expectResetBy(bonko, () => compositor.input.pointerMotion(), 'the input');
