@@ -30,4 +30,21 @@ export default defineConfig([
     extends: [js.configs.recommended],
     languageOptions: { globals: globals.node },
   },
+  {
+    // Plain ESM run by node --test. The functions handed to page.evaluate run in
+    // the page: only the browser names they use are declared, since the whole
+    // browser set (`name`, `close`, `status`...) would hide a slip in node code.
+    files: ["tests/e2e/**/*.mjs"],
+    extends: [js.configs.recommended],
+    languageOptions: {
+      globals: {
+        ...globals.node,
+        window: "readonly",
+        document: "readonly",
+        location: "readonly",
+        getComputedStyle: "readonly",
+        requestAnimationFrame: "readonly",
+      },
+    },
+  },
 ]);

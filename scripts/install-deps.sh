@@ -26,6 +26,8 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream
   libsm-dev libice-dev  # the stand-in session manager of the log-out test
+  mutter kwin-wayland plasma-wayland-protocols  # the real compositors' idle time test (KWin's fake-input protocol)
+  qt6-wayland  # the program as a Wayland client with no X server
 )
 
 want=("${BUILD_PACKAGES[@]}")

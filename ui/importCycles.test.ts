@@ -83,8 +83,15 @@ describe("the page's imports", () => {
 
   it("are seen, type-only and component imports alike", () => {
     expect(files.get(join("shell", "AppShell.tsx"))).toContain(join("settings", "SettingsView.tsx"));
-    expect(files.get(join("sounds", "soundCatalogue.ts"))).toStrictEqual(["backend.ts"]);
-    expect([...(layers.get("shell") ?? [])]).toEqual(expect.arrayContaining(["settings", "sounds", "backend.ts"]));
+    expect(files.get(join("sounds", "soundCatalogue.ts"))).toStrictEqual([join("backend", "contract.ts")]);
+    expect([...(layers.get("shell") ?? [])]).toEqual(expect.arrayContaining(["settings", "sounds", "backend"]));
+  });
+
+  it("keep the wire contract at the bottom of the backend client: the client and the channel know it, not each other", () => {
+    const inBackend = (file: string) => files.get(join("backend", file));
+    expect(inBackend("contract.ts")).toStrictEqual([]);
+    expect(inBackend("channel.ts")).toStrictEqual([join("backend", "contract.ts")]);
+    expect(inBackend("client.ts")).toStrictEqual([join("backend", "contract.ts")]);
   });
 
   it("form no cycle between folders", () => {

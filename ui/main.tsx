@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { invoke, isStartAtLoginEnabled, listen, openAudioFile, setStartAtLogin } from "./backend";
+import { invoke, isStartAtLoginEnabled, listen, openAudioFile, setStartAtLogin } from "./backend/instance";
 import { AppShell } from "./shell/AppShell";
 import { mirrorVisibility } from "./shell/visibilityAttribute";
 import "./styles/index.css";

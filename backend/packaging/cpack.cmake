@@ -60,6 +60,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Sound goes to the sound server through libpulse alone; without a server the
 # program still runs, silent. Nothing plays or records through ALSA (libasound is
 # only told to keep quiet), so its pulse plugin is not needed.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+# A Wayland session without Xwayland has no X server for Qt's X11 plugin: the
+# window then needs Qt's Wayland plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-wayland")
 
 include(CPack)

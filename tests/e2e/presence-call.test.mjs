@@ -17,7 +17,6 @@ import {
   expectIdleCountsTo,
   expectIdleHeld,
   expectNagOneThresholdAfter,
-  idleSeconds,
   setPresenceSwitches,
   startNaggingDashboard,
   waitForIdleAtLeast,

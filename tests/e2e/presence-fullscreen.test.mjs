@@ -6,7 +6,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
-import { waitFor } from './harness/wait.mjs';
 import { openWindow, setActiveWindow, setFullscreen } from './harness/window-manager-state.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
 import { builtInSoundsMissing } from './page-session.mjs';
@@ -16,7 +15,6 @@ import {
   expectIdleCountsTo,
   expectIdleHeld,
   expectNagOneThresholdAfter,
-  idleSeconds,
   setPresenceSwitches,
   startNaggingDashboard,
   waitForIdleAtLeast,

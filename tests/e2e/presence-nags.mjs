@@ -69,7 +69,7 @@ async function waitForIdle(bonko, accept, { timeoutMs, what }) {
       { timeoutMs, intervalMs: 250, what },
     ).then(({ idle }) => idle);
   } catch (error) {
-    throw new Error(`${error.message} (last reading ${last} s)`);
+    throw new Error(`${error.message} (last reading ${last} s)`, { cause: error });
   }
 }
 

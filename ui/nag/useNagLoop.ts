@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import type { Backend } from "../backend";
+import type { Backend } from "../backend/client";
 import { clearsPlayingFlag, isNagDue } from "./nagRules";
 
 export const POLL_INTERVAL_MS = 1000;

@@ -11,7 +11,7 @@ import {
   UserCheck,
   Zap,
 } from "lucide-react";
-import type { PageBackend } from "../backend";
+import type { PageBackend } from "../backend/client";
 import { SoundLibrary, type SoundLibraryState } from "../sounds/SoundLibrary";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";

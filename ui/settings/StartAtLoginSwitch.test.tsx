@@ -23,10 +23,12 @@ describe("start at login", () => {
     });
     // Not a guess while the answer is on its way.
     expect((theSwitch() as HTMLButtonElement).disabled).toBe(true);
+    // Waiting on the switch coming on, not on its state: "false" is also what
+    // it shows before the answer arrives.
     await waitFor(() => {
-      expect(checked()).toBe(String(enabled));
+      expect((theSwitch() as HTMLButtonElement).disabled).toBe(false);
     });
-    expect((theSwitch() as HTMLButtonElement).disabled).toBe(false);
+    expect(checked()).toBe(String(enabled));
   });
 
   it("writes the entry when turned on and removes it when turned off", async () => {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { PageBackend } from "../backend";
+import type { PageBackend } from "../backend/client";
 
 export interface StartAtLoginSwitchProps {
   backend: Pick<PageBackend, "isStartAtLoginEnabled" | "setStartAtLogin">;

@@ -4,7 +4,7 @@ import { useNagLoop } from "../nag/useNagLoop";
 import { STORAGE_KEYS, readStoredPreferences, storedSwitchText } from "../preferences/storedPreferences";
 import { SettingsView } from "../settings/SettingsView";
 import { activeSound } from "../sounds/soundCatalogue";
-import type { PageBackend } from "../backend";
+import type { PageBackend } from "../backend/client";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
 import { useSlapSubscription } from "./useSlapSubscription";

@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import type { PageBackend } from "../backend";
+import type { PageBackend } from "../backend/client";
 import type { DetectorSettings, PresenceSettings } from "../settings/settingsGroups";
 import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { PageBackend, Unlisten } from "../backend";
+import type { PageBackend, Unlisten } from "../backend/client";
 
 export const SUBSCRIBE_RETRY_MS = 5000;
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { PageBackend } from "../backend";
+import type { PageBackend } from "../backend/client";
 
 export const SPLASH_MS = 1200;
 

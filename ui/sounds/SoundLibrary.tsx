@@ -1,5 +1,5 @@
 import { type Dispatch, type SetStateAction, useLayoutEffect, useRef, useState } from "react";
-import type { PageBackend } from "../backend";
+import type { PageBackend } from "../backend/client";
 import { canDeleteSound } from "./canDeleteSound";
 import { ImportSoundButton } from "./ImportSoundButton";
 import { importedSoundName } from "./importedSoundName";

@@ -1,4 +1,4 @@
-import type { SoundInfo } from "../backend";
+import type { SoundInfo } from "../backend/contract";
 
 /** One row of the Sound Library as the page keeps it. */
 export interface SoundEntry {

@@ -1,5 +1,6 @@
 import { vi } from "vitest";
-import type { CommandArgs, CommandName, CommandResult, EventHandler, PageBackend, Unlisten } from "../backend";
+import type { EventHandler, PageBackend, Unlisten } from "../backend/client";
+import type { CommandArgs, CommandName, CommandResult } from "../backend/contract";
 
 export interface FakeCall {
   cmd: CommandName;

@@ -55,3 +55,20 @@ export async function startPrivateBus(root, { type, socketName }) {
 export function startDbusSession(root) {
   return startPrivateBus(root, { type: 'session', socketName: 'bus' });
 }
+
+// Whether `name` has an owner on the bus at `address` (a service that is up).
+export async function busNameHasOwner(address, name) {
+  const { code, stdout } = await runCommand(
+    'dbus-send',
+    [
+      `--bus=${address}`,
+      '--print-reply',
+      '--dest=org.freedesktop.DBus',
+      '/org/freedesktop/DBus',
+      'org.freedesktop.DBus.NameHasOwner',
+      `string:${name}`,
+    ],
+    { timeoutMs: 5_000 },
+  );
+  return code === 0 && /boolean true/.test(stdout);
+}

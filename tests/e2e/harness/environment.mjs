@@ -22,7 +22,9 @@ import { startXvfb } from './xvfb.mjs';
 //
 // trayHost: false       no tray host at all (the bus has no watcher)
 // trayHostDelayMs: N    the tray host comes up N ms after the environment
-export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } = {}) {
+// xServer: false        no X server at all: a Wayland session, whose compositor
+//                       the caller starts and names in WAYLAND_DISPLAY
+export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, xServer = true } = {}) {
   const temp = makeTempRoot();
   const stoppers = [];
   const launched = new Set();
@@ -43,8 +45,8 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
 
   try {
     const homeDirs = makeHomeDirs(temp.path);
-    const xvfb = await startXvfb();
-    stoppers.push(xvfb.stop);
+    const xvfb = xServer ? await startXvfb() : null;
+    if (xvfb) stoppers.push(xvfb.stop);
     const bus = await startDbusSession(temp.path);
     stoppers.push(bus.stop);
     // The machine's system bus stays out of it: its login manager is not ours.
@@ -70,8 +72,9 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
       PATH: `${opener.binDir}:${process.env.PATH}`,
       LANG: process.env.LANG || 'C.UTF-8',
       ...homeDirs,
-      DISPLAY: xvfb.display,
-      QT_QPA_PLATFORM: 'xcb',
+      ...(xvfb
+        ? { DISPLAY: xvfb.display, QT_QPA_PLATFORM: 'xcb' }
+        : { QT_QPA_PLATFORM: 'wayland', XDG_SESSION_TYPE: 'wayland' }),
       DBUS_SESSION_BUS_ADDRESS: bus.address,
       DBUS_SYSTEM_BUS_ADDRESS: systemBus.address,
       PULSE_SERVER: pulse.server,
@@ -86,7 +89,7 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0 } 
 
     return {
       root: temp.path,
-      display: xvfb.display,
+      display: xvfb?.display ?? null,
       xvfb,
       bus,
       systemBus,

@@ -1,67 +1,22 @@
-// The page's only way to reach the native backend. Every call and every event
-// goes through here, so the bridge's wire format lives in one place.
-//
-// Wire format: the backend publishes an object `bonko` on a QWebChannel. Its
-// method `call(operation, argsJson)` answers JSON text, `{"ok": value}` or
-// `{"error": message}`; its signal `event(name, payloadJson)` carries the
-// events the page has subscribed to through `plugin:event|listen`. Operations
-// that wait on the user (the open-file dialog) go through `request`, which has
-// the same reply format but answers once the user is done, leaving the bridge
-// free for other calls meanwhile.
+// The typed client the page uses: replies read and checked, events handed to
+// their subscribers, over whatever connection it is given. It knows the wire
+// (./contract) but not how the connection is made (./channel).
 
-/** One sound as the backend wants it: it only ever plays `file`. */
-export interface SoundInfo {
-  id: string;
-  name: string;
-  file: string;
-}
-
-export interface FeatureConfig {
-  micEnabled: boolean;
-  micSensitivity: number;
-  usbEnabled: boolean;
-  sounds: SoundInfo[];
-  /** Whether another app using the microphone counts as the user being there; true when left out. */
-  quietDuringCalls?: boolean;
-  /** Whether a full-screen window or a kept-awake screen counts as the user being there; true when left out. */
-  quietDuringPresentations?: boolean;
-}
-
-type NoArgs = Record<string, never>;
-
-export interface CommandArgs {
-  /** No name, or null, plays the default sound. */
-  play_sound: { name?: string | null };
-  stop_sound: NoArgs;
-  show_main_window: NoArgs;
-  get_idle_time: NoArgs;
-  set_feature_config: FeatureConfig;
-}
-
-export interface CommandResult {
-  play_sound: null;
-  stop_sound: null;
-  show_main_window: null;
-  /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
-  get_idle_time: number;
-  set_feature_config: null;
-}
-
-export type CommandName = keyof CommandArgs;
+import {
+  AUDIO_FILE_FILTER,
+  type BridgeObject,
+  type CommandArgs,
+  type CommandName,
+  type CommandResult,
+  type NoArgs,
+  type OpenDialogOptions,
+  type ShellOperation,
+  type ShellOperationArgs,
+} from "./contract";
 
 /** Commands whose arguments are all optional may be invoked without any. */
 type ArgsParam<K extends CommandName> =
   NoArgs extends CommandArgs[K] ? [args?: CommandArgs[K]] : [args: CommandArgs[K]];
-
-/** What `plugin:dialog|open` takes: one file, filtered by extension. */
-export interface OpenDialogOptions {
-  multiple: false;
-  directory: false;
-  filters: { name: string; extensions: string[] }[];
-}
-
-/** The import dialog's one filter: the formats the library offers to import. */
-export const AUDIO_FILE_FILTER = { name: "Audio", extensions: ["mp3", "wav", "m4a"] };
 
 export type EventHandler = (payload: unknown) => void;
 export type Unlisten = () => void;
@@ -85,13 +40,6 @@ export type PageBackend = Pick<
   Backend,
   "invoke" | "listen" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin"
 >;
-
-/** The `bonko` object as QWebChannel presents it to the page. */
-export interface BridgeObject {
-  call: (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => void;
-  request: (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => void;
-  event: { connect: (listener: (name: string, payloadJson: string) => void) => void };
-}
 
 export type ConnectBridge = () => Promise<BridgeObject>;
 
@@ -175,30 +123,36 @@ export function createBackend(connect: ConnectBridge): Backend {
   const callRaw = (operation: string, argsJson: string) => send("call", operation, argsJson);
   const requestRaw = (operation: string, argsJson: string) => send("request", operation, argsJson);
 
+  const shell = <K extends ShellOperation>(
+    operation: K,
+    args: ShellOperationArgs[K],
+    method: "call" | "request" = "call",
+  ) => send(method, operation, JSON.stringify(args));
+
   async function openAudioFile(): Promise<string | null> {
-    const options: OpenDialogOptions = { multiple: false, directory: false, filters: [AUDIO_FILE_FILTER] };
-    const path = await requestRaw("plugin:dialog|open", JSON.stringify({ options }));
+    const options = { multiple: false, directory: false, filters: [AUDIO_FILE_FILTER] } satisfies OpenDialogOptions;
+    const path = await shell("plugin:dialog|open", { options }, "request");
     if (path === null || typeof path === "string") return path;
     throw new Error(`The backend answered no path from the open-file dialog: ${JSON.stringify(path)}`);
   }
 
   async function isStartAtLoginEnabled(): Promise<boolean> {
-    const enabled = await callRaw("plugin:autostart|is_enabled", "{}");
+    const enabled = await shell("plugin:autostart|is_enabled", {});
     if (typeof enabled === "boolean") return enabled;
     throw new Error(`The backend answered no state for start at login: ${JSON.stringify(enabled)}`);
   }
 
   async function setStartAtLogin(enabled: boolean): Promise<void> {
-    await callRaw(enabled ? "plugin:autostart|enable" : "plugin:autostart|disable", "{}");
+    await shell(enabled ? "plugin:autostart|enable" : "plugin:autostart|disable", {});
   }
 
   function invoke<K extends CommandName>(cmd: K, ...[args]: ArgsParam<K>): Promise<CommandResult[K]> {
-    // The backend owns the result's shape; the maps above mirror its contract.
+    // The backend owns the result's shape; the maps in ./contract mirror it.
     return callRaw(cmd, JSON.stringify(args ?? {})) as Promise<CommandResult[K]>;
   }
 
   async function listen(event: string, handler: EventHandler): Promise<Unlisten> {
-    const id = await callRaw("plugin:event|listen", JSON.stringify({ event }));
+    const id = await shell("plugin:event|listen", { event });
     if (typeof id !== "number") {
       throw new Error(`The backend answered no listener id for event ${event}: ${JSON.stringify(id)}`);
     }
@@ -207,7 +161,7 @@ export function createBackend(connect: ConnectBridge): Backend {
     return () => {
       // Delivery stops at once; telling the backend may take a moment.
       if (!subscriptions.delete(sub)) return;
-      callRaw("plugin:event|unlisten", JSON.stringify({ event, id })).catch((err: unknown) => {
+      shell("plugin:event|unlisten", { event, id }).catch((err: unknown) => {
         console.error(`Failed to stop listening to ${event}:`, err);
       });
     };
@@ -215,50 +169,3 @@ export function createBackend(connect: ConnectBridge): Backend {
 
   return { invoke, listen, callRaw, requestRaw, openAudioFile, isStartAtLoginEnabled, setStartAtLogin };
 }
-
-interface WebChannel {
-  objects: Record<string, unknown>;
-}
-
-/** The globals that the page document's qwebchannel.js and QtWebEngine provide. */
-export interface QtGlobals {
-  qt?: { webChannelTransport?: unknown };
-  QWebChannel?: new (transport: unknown, ready: (channel: WebChannel) => void) => unknown;
-}
-
-function isBridgeObject(value: unknown): value is BridgeObject {
-  if (typeof value !== "object" || value === null) return false;
-  const { call, request, event } = value as Partial<Record<keyof BridgeObject, unknown>>;
-  return (
-    typeof call === "function" &&
-    typeof request === "function" &&
-    typeof event === "object" &&
-    event !== null &&
-    typeof (event as { connect?: unknown }).connect === "function"
-  );
-}
-
-/** Opens the QWebChannel that the backend offers to the page. */
-export function connectWebChannel(scope: QtGlobals = globalThis as QtGlobals): Promise<BridgeObject> {
-  return new Promise((resolve, reject) => {
-    const transport = scope.qt?.webChannelTransport;
-    const Channel = scope.QWebChannel;
-    if (transport === undefined) {
-      throw new Error(
-        "Bonko backend unavailable: qt.webChannelTransport is missing (the page is not running inside the Bonko window)",
-      );
-    }
-    if (Channel === undefined) {
-      throw new Error("Bonko backend unavailable: QWebChannel is missing (/qtwebchannel/qwebchannel.js did not load)");
-    }
-    new Channel(transport, (channel) => {
-      const obj = channel.objects.bonko;
-      if (isBridgeObject(obj)) resolve(obj);
-      else reject(new Error('Bonko backend unavailable: the web channel offers no usable "bonko" object'));
-    });
-  });
-}
-
-const backend = createBackend(() => connectWebChannel());
-
-export const { invoke, listen, callRaw, requestRaw, openAudioFile, isStartAtLoginEnabled, setStartAtLogin } = backend;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import * as defaultClient from "./backend";
-import { type Backend, type BridgeObject, type QtGlobals, connectWebChannel, createBackend } from "./backend";
+import { type Backend, createBackend } from "./client";
+import type { BridgeObject } from "./contract";
 
 interface Sent {
   operation: string;
@@ -186,45 +186,6 @@ describe("listen", () => {
   });
 });
 
-describe("connectWebChannel", () => {
-  const transport = { send: () => undefined };
-
-  function channelOffering(objects: Record<string, unknown>): NonNullable<QtGlobals["QWebChannel"]> {
-    return class {
-      readonly objects = objects;
-      constructor(given: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) {
-        expect(given).toBe(transport);
-        queueMicrotask(() => {
-          ready(this);
-        });
-      }
-    };
-  }
-
-  it.each<{ name: string; scope: QtGlobals; error: RegExp }>([
-    { name: "no qt global", scope: { QWebChannel: channelOffering({}) }, error: /qt\.webChannelTransport is missing/ },
-    { name: "no QWebChannel", scope: { qt: { webChannelTransport: transport } }, error: /QWebChannel is missing/ },
-    {
-      name: "no bonko object",
-      scope: { qt: { webChannelTransport: transport }, QWebChannel: channelOffering({ other: {} }) },
-      error: /no usable "bonko" object/,
-    },
-    {
-      name: "a bonko object without the event signal",
-      scope: { qt: { webChannelTransport: transport }, QWebChannel: channelOffering({ bonko: { call: () => undefined } }) },
-      error: /no usable "bonko" object/,
-    },
-  ])("rejects clearly with $name", async ({ scope, error }) => {
-    await expect(connectWebChannel(scope)).rejects.toThrow(error);
-  });
-
-  it("resolves the backend's bonko object", async () => {
-    const { bridge } = fakeBridge();
-    const scope = { qt: { webChannelTransport: transport }, QWebChannel: channelOffering({ bonko: bridge }) };
-    await expect(connectWebChannel(scope)).resolves.toBe(bridge);
-  });
-});
-
 describe("openAudioFile", () => {
   it("asks for one audio file through request, not call", async () => {
     const { bridge, sent, requested } = fakeBridge(() => '{"ok":"/home/me/alarm.wav"}');
@@ -254,17 +215,6 @@ describe("openAudioFile", () => {
     if (outcome === "resolves null") await expect(result).resolves.toBeNull();
     else if (typeof expected === "string") await expect(result).rejects.toBe(expected);
     else await expect(result).rejects.toThrow(expected ?? undefined);
-  });
-});
-
-describe("the page's shared client", () => {
-  it("rejects calls clearly where the page runs outside the program", async () => {
-    await expect(defaultClient.invoke("get_idle_time")).rejects.toThrow(/^Bonko backend unavailable: /);
-    await expect(defaultClient.listen("slap", () => undefined)).rejects.toThrow(/^Bonko backend unavailable: /);
-  });
-
-  it("is not exposed on the global object: nothing outside the page's modules reaches it", () => {
-    expect("__bonkoBackend" in globalThis).toBe(false);
   });
 });
 

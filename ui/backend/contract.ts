@@ -1,0 +1,87 @@
+// The bridge's wire: what the backend's command dispatch accepts, by operation
+// name, and what it answers. The C++ side and the end-to-end tests read the same
+// names and JSON, so a change here is a change to all three.
+//
+// The backend publishes one object, `bonko`, on a QWebChannel. Its method
+// `call(operation, argsJson)` answers JSON text, `{"ok": value}` or
+// `{"error": message}`; its signal `event(name, payloadJson)` carries the
+// events the page has subscribed to through `plugin:event|listen` (today only
+// `slap`, whose payload means nothing). Operations that wait on the user (the
+// open-file dialog) go through `request`, which has the same reply format but
+// answers once the user is done, leaving the bridge free for other calls
+// meanwhile.
+
+/** The `bonko` object as QWebChannel presents it to the page. */
+export interface BridgeObject {
+  call: (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => void;
+  request: (operation: string, argsJson: string, reply: (replyJson: unknown) => void) => void;
+  event: { connect: (listener: (name: string, payloadJson: string) => void) => void };
+}
+
+/** One sound as the backend wants it: it only ever plays `file`. */
+export interface SoundInfo {
+  id: string;
+  name: string;
+  file: string;
+}
+
+export interface FeatureConfig {
+  micEnabled: boolean;
+  micSensitivity: number;
+  usbEnabled: boolean;
+  sounds: SoundInfo[];
+  /** Whether another app using the microphone counts as the user being there; true when left out. */
+  quietDuringCalls?: boolean;
+  /** Whether a full-screen window or a kept-awake screen counts as the user being there; true when left out. */
+  quietDuringPresentations?: boolean;
+}
+
+export type NoArgs = Record<string, never>;
+
+export interface CommandArgs {
+  /** No name, or null, plays the default sound. */
+  play_sound: { name?: string | null };
+  stop_sound: NoArgs;
+  show_main_window: NoArgs;
+  get_idle_time: NoArgs;
+  set_feature_config: FeatureConfig;
+}
+
+export interface CommandResult {
+  play_sound: null;
+  stop_sound: null;
+  show_main_window: null;
+  /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
+  get_idle_time: number;
+  set_feature_config: null;
+}
+
+export type CommandName = keyof CommandArgs;
+
+/** What `plugin:dialog|open` takes: one file, filtered by extension. */
+export interface OpenDialogOptions {
+  multiple: false;
+  directory: false;
+  filters: { name: string; extensions: string[] }[];
+}
+
+/**
+ * The shell operations the backend grants the page, with their arguments. Their
+ * answers are checked where they are read, since each has its own meaning.
+ */
+export interface ShellOperationArgs {
+  /** Answers the listener's id, a number. */
+  "plugin:event|listen": { event: string };
+  "plugin:event|unlisten": { event: string; id: number };
+  /** Sent through `request`; answers the chosen path, or null when cancelled. */
+  "plugin:dialog|open": { options: OpenDialogOptions };
+  /** Answers a boolean. */
+  "plugin:autostart|is_enabled": NoArgs;
+  "plugin:autostart|enable": NoArgs;
+  "plugin:autostart|disable": NoArgs;
+}
+
+export type ShellOperation = keyof ShellOperationArgs;
+
+/** The import dialog's one filter: the formats the library offers to import. */
+export const AUDIO_FILE_FILTER = { name: "Audio", extensions: ["mp3", "wav", "m4a"] };
