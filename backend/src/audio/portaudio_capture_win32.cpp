@@ -15,7 +15,7 @@ void PortAudioCapture::StreamCloser::operator()(PaStream* stream) const {
 
 std::unique_ptr<PortAudioCapture> PortAudioCapture::open(CaptureHandler onBuffer) {
   std::unique_ptr<PortAudioCapture> microphone(new PortAudioCapture(std::move(onBuffer)));
-  if (!microphone->session_.ok()) return nullptr;
+  if (!microphone->library_.ok()) return nullptr;
 
   auto guard = PortAudioLibrary::lock();
   const PaDeviceIndex device = Pa_GetDefaultInputDevice();

@@ -45,7 +45,7 @@ class PortAudioCapture final : public MicrophoneCapture {
   };
 
   // First in, last out: PortAudio stays initialised until the stream is closed.
-  PortAudioLibrary session_;
+  PortAudioLibrary library_;
   CaptureHandler onBuffer_;
   int channels_ = 0;
   std::atomic<std::uint64_t> soundBuffers_{0};

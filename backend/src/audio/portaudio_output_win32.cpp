@@ -22,8 +22,8 @@ void PortAudioOutput::StreamCloser::operator()(PaStream* stream) const {
   Pa_CloseStream(stream);
 }
 
-PortAudioOutput::PortAudioOutput(std::unique_ptr<PortAudioLibrary> session, OutputFormat format)
-    : session_(std::move(session)),
+PortAudioOutput::PortAudioOutput(std::unique_ptr<PortAudioLibrary> library, OutputFormat format)
+    : library_(std::move(library)),
       format_(format),
       ring_(static_cast<std::size_t>(format.sampleRate * kBufferedSeconds) *
             static_cast<std::size_t>(format.channels)) {}
@@ -31,8 +31,8 @@ PortAudioOutput::PortAudioOutput(std::unique_ptr<PortAudioLibrary> session, Outp
 PortAudioOutput::~PortAudioOutput() = default;
 
 OpenedOutput PortAudioOutput::openDefault() {
-  auto session = std::make_unique<PortAudioLibrary>();
-  if (!session->ok()) return {nullptr, session->error()};
+  auto library = std::make_unique<PortAudioLibrary>();
+  if (!library->ok()) return {nullptr, library->error()};
 
   PaStreamParameters parameters{};
   OutputFormat format;
@@ -49,7 +49,7 @@ OpenedOutput PortAudioOutput::openDefault() {
   parameters.channelCount = format.channels;
   parameters.sampleFormat = paFloat32;
 
-  auto output = std::unique_ptr<PortAudioOutput>(new PortAudioOutput(std::move(session), format));
+  auto output = std::unique_ptr<PortAudioOutput>(new PortAudioOutput(std::move(library), format));
   PaStream* stream = nullptr;
   PaError error = paNoError;
   {

@@ -38,7 +38,7 @@ class PortAudioOutput final : public AudioOutput {
     void operator()(PaStream* stream) const;
   };
 
-  PortAudioOutput(std::unique_ptr<PortAudioLibrary> session, OutputFormat format);
+  PortAudioOutput(std::unique_ptr<PortAudioLibrary> library, OutputFormat format);
   static int onBuffer(const void* input, void* output, unsigned long frames,
                       const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
                       void* self);
@@ -46,13 +46,13 @@ class PortAudioOutput final : public AudioOutput {
   // gives up after running dry; it is started again rather than left silent.
   void restartIfStopped();
 
-  std::unique_ptr<PortAudioLibrary> session_;
+  std::unique_ptr<PortAudioLibrary> library_;
   OutputFormat format_;
   SampleRing ring_;
   std::atomic<bool> lastSampleWritten_{false};
   bool started_ = false;
   bool lost_ = false;
-  // Declared last: closed before the ring it reads from and the session go.
+  // Declared last: closed before the ring it reads from and the library go.
   std::unique_ptr<PaStream, StreamCloser> stream_;
 };
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace bonko {
 namespace {
 

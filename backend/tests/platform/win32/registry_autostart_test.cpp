@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace bonko {
 namespace {
 
