@@ -3,7 +3,7 @@
 # page lint and unit tests, C++ format check and unit tests (also under the
 # address and undefined-behaviour sanitizers), the fuzz targets, the Win32 code
 # under Wine, every source of the Windows program type-checked with the MinGW
-# compiler, the end-to-end tests against the real program, and the Debian
+# compiler, the platform without desktop services, the end-to-end tests against the real program, and the Debian
 # package (built, installed, run and purged).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +31,9 @@ bash scripts/test-wine.sh
 
 echo "== Windows program's sources: type-checked with the MinGW compiler"
 bash scripts/check-windows-sources.sh
+
+echo "== the platform without desktop services: built and its test run"
+bash scripts/test-platform-none.sh
 
 echo "== end-to-end"
 bash scripts/test-e2e.sh
