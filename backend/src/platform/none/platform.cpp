@@ -26,6 +26,8 @@ std::unique_ptr<Autostart> makeAutostart(AutostartProgram /*program*/) { return 
 
 bool gpuDrawingAvailable() { return false; }
 
+// Assumed to work: where it cannot (as root in a container), the engine's own
+// QTWEBENGINE_DISABLE_SANDBOX=1 says so.
 bool engineSandboxUnavailable() { return false; }
 
 bool xembedTrayPresent() { return false; }
