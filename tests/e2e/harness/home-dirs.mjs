@@ -19,3 +19,20 @@ export function makeHomeDirs(root) {
   }
   return dirs;
 }
+
+// What a compositor the test starts sees: a home of its own under `home`, the
+// test's runtime folder and buses, and nothing of the machine's session.
+export function compositorEnv(home, { runtimeDir, busAddress, systemBusAddress }) {
+  return {
+    PATH: process.env.PATH,
+    LANG: process.env.LANG || 'C.UTF-8',
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_RUNTIME_DIR: runtimeDir,
+    DBUS_SESSION_BUS_ADDRESS: busAddress,
+    DBUS_SYSTEM_BUS_ADDRESS: systemBusAddress,
+    NO_AT_BRIDGE: '1',
+  };
+}

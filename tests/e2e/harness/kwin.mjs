@@ -3,6 +3,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { busNameHasOwner } from './dbus-session.mjs';
 import { harnessDir } from './paths.mjs';
+import { compositorEnv } from './home-dirs.mjs';
 import { startProcess } from './processes.mjs';
 import { runCommand } from './run-command.mjs';
 import { waitFor } from './wait.mjs';
@@ -47,18 +48,9 @@ export async function startKwin(root, { runtimeDir, busAddress, systemBusAddress
     ['--virtual', '--no-lockscreen', '--socket', socketName, '--width', '1280', '--height', '800'],
     {
       env: {
-        PATH: process.env.PATH,
-        LANG: process.env.LANG || 'C.UTF-8',
-        HOME: home,
-        XDG_CONFIG_HOME: join(home, '.config'),
-        XDG_DATA_HOME: join(home, '.local', 'share'),
-        XDG_CACHE_HOME: join(home, '.cache'),
-        XDG_RUNTIME_DIR: runtimeDir,
-        DBUS_SESSION_BUS_ADDRESS: busAddress,
-        DBUS_SYSTEM_BUS_ADDRESS: systemBusAddress,
+        ...compositorEnv(home, { runtimeDir, busAddress, systemBusAddress }),
         KWIN_COMPOSE: 'Q',
         KWIN_WAYLAND_NO_PERMISSION_CHECKS: '1',
-        NO_AT_BRIDGE: '1',
       },
       name: 'kwin_wayland',
     },

@@ -2,6 +2,7 @@ import { existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import dbus from 'dbus-next';
 import { busNameHasOwner } from './dbus-session.mjs';
+import { compositorEnv } from './home-dirs.mjs';
 import { startProcess } from './processes.mjs';
 import { waitFor } from './wait.mjs';
 
@@ -30,17 +31,8 @@ export async function startMutter(root, { runtimeDir, busAddress, systemBusAddre
     ['--headless', '--virtual-monitor', '1280x800', '--no-x11', '--wayland-display', socketName],
     {
       env: {
-        PATH: process.env.PATH,
-        LANG: process.env.LANG || 'C.UTF-8',
-        HOME: home,
-        XDG_CONFIG_HOME: join(home, '.config'),
-        XDG_DATA_HOME: join(home, '.local', 'share'),
-        XDG_CACHE_HOME: join(home, '.cache'),
-        XDG_RUNTIME_DIR: runtimeDir,
-        DBUS_SESSION_BUS_ADDRESS: busAddress,
-        DBUS_SYSTEM_BUS_ADDRESS: systemBusAddress,
+        ...compositorEnv(home, { runtimeDir, busAddress, systemBusAddress }),
         GSETTINGS_BACKEND: 'memory',
-        NO_AT_BRIDGE: '1',
       },
       name: 'mutter',
     },
