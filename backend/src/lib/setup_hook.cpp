@@ -41,6 +41,7 @@ void runSetupHook(Receiver<PlaybackCommand> playbackQueue, const AppHandle& app,
       guarded(
           "microphone", [app, run = steps.microphoneThread] { run(app); }, steps.report),
       guarded(
+          // Its line on standard error keeps the name it always had.
           "device listener", [app, run = steps.usbSentinelThread] { run(app); }, steps.report),
   };
   for (const auto& body : bodies) {

@@ -27,8 +27,8 @@ struct SetupSteps {
   std::function<void(const std::string& line)> report;
 };
 
-// Runs once when the event loop is ready: the playback, microphone and device
-// listener threads, in that order, then the tray icon. A thread that cannot be
+// Runs once when the event loop is ready: the playback, microphone and USB
+// sentinel threads, in that order, then the tray icon. A thread that cannot be
 // started, or a tray that cannot be built, is fatal and nothing after it runs.
 void runSetupHook(Receiver<PlaybackCommand> playbackQueue, const AppHandle& app,
                   const SetupSteps& steps);

@@ -56,12 +56,12 @@ struct Win32DeviceWatcher::ClassRegistration {
     windowClass.hCursor = nullptr;
     windowClass.hbrBackground = nullptr;
     windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = kDeviceListenerClassName;
+    windowClass.lpszClassName = kUsbListenerClassName;
     windowClass.hIconSm = nullptr;
     atom = RegisterClassExW(&windowClass);
   }
   ~ClassRegistration() {
-    if (atom != 0) UnregisterClassW(kDeviceListenerClassName, instance);
+    if (atom != 0) UnregisterClassW(kUsbListenerClassName, instance);
   }
   ClassRegistration(const ClassRegistration&) = delete;
   ClassRegistration& operator=(const ClassRegistration&) = delete;
@@ -77,8 +77,8 @@ void Win32DeviceWatcher::NotificationDeleter::operator()(void* notification) con
 std::unique_ptr<Win32DeviceWatcher> Win32DeviceWatcher::create() {
   auto registration = std::make_unique<ClassRegistration>();
   // A zero-size top-level window with no parent and no owner, never shown.
-  HWND window = CreateWindowExW(0, kDeviceListenerClassName, nullptr, 0, 0, 0, 0, 0, nullptr,
-                                nullptr, registration->instance, nullptr);
+  HWND window = CreateWindowExW(0, kUsbListenerClassName, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
+                                registration->instance, nullptr);
   if (!window) return nullptr;
   return std::unique_ptr<Win32DeviceWatcher>(
       new Win32DeviceWatcher(std::move(registration), window));

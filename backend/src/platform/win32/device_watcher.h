@@ -9,7 +9,7 @@
 
 namespace bonko {
 
-inline constexpr wchar_t kDeviceListenerClassName[] = L"BonkoUsbListener";
+inline constexpr wchar_t kUsbListenerClassName[] = L"BonkoUsbListener";
 
 // The hidden window that hears of devices arriving and leaving. It is an ordinary
 // top-level window (not a message-only one), so besides the notifications it
