@@ -66,10 +66,10 @@ class PresenceSources final : public PresenceSource {
 };
 
 // Turns the session's input idle time into the away time, the time since the
-// user was last present: input, or any presence above, which holds it at 0 while it lasts. A
-// locked screen holds it too, so no nag plays to an empty room and the idle
-// period starts over at unlock; so does waking from sleep (the system says so, or
-// more than `sleepGap` went by asleep between two questions).
+// user was last present: input, or any presence above, which holds it at 0 while
+// it lasts. A locked screen holds it too, so no nag plays to an empty room and
+// the idle period starts over at unlock; so does waking from sleep (the system
+// says so, or more than `sleepGap` went by asleep between two questions).
 class PresenceClock {
  public:
   using Milliseconds = std::chrono::milliseconds;
