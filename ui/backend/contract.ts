@@ -5,8 +5,8 @@
 // The backend publishes one object, `bonko`, on a QWebChannel. Its method
 // `call(operation, argsJson)` answers JSON text, `{"ok": value}` or
 // `{"error": message}`; its signal `event(name, payloadJson)` carries the
-// events the page has subscribed to through `plugin:event|listen` (today only
-// `slap`, whose payload means nothing). Operations that wait on the user (the
+// events the page has subscribed to through `plugin:event|listen` (`slap`,
+// whose payload means nothing, and `pause_request`). Operations that wait on the user (the
 // open-file dialog) go through `request`, which has the same reply format but
 // answers once the user is done, leaving the bridge free for other calls
 // meanwhile.
@@ -38,6 +38,31 @@ export interface FeatureConfig {
 
 export type NoArgs = Record<string, never>;
 
+/**
+ * What the page tells the backend about itself whenever one of these changes,
+ * so that `bonko --status` answers at once without a round trip to the page.
+ */
+export interface PageStatus {
+  isPaused: boolean;
+  /** When a timed pause ends, in milliseconds since the epoch; null while not paused or paused without an end. */
+  pausedUntil: number | null;
+  /** Nags made today (local calendar day). */
+  nagsToday: number;
+}
+
+/**
+ * The payload of the `pause_request` event: what `bonko --pause`/`--resume`
+ * asks of the page. `seconds` is a whole number from 1 to `MAX_PAUSE_SECONDS`;
+ * "tomorrow" means the next 06:00 local time, as the page's own button does.
+ * The page answers by applying it and sending `report_status`.
+ */
+export type PauseRequest = { kind: "for"; seconds: number } | { kind: "tomorrow" } | { kind: "resume" };
+
+export const PAUSE_REQUEST_EVENT = "pause_request";
+
+/** The longest pause the command line accepts: a week. */
+export const MAX_PAUSE_SECONDS = 7 * 24 * 3600;
+
 export interface CommandArgs {
   /** No name, or null, plays the default sound. */
   play_sound: { name?: string | null };
@@ -45,6 +70,7 @@ export interface CommandArgs {
   show_main_window: NoArgs;
   get_idle_time: NoArgs;
   set_feature_config: FeatureConfig;
+  report_status: PageStatus;
 }
 
 export interface CommandResult {
@@ -54,6 +80,7 @@ export interface CommandResult {
   /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
   get_idle_time: number;
   set_feature_config: null;
+  report_status: null;
 }
 
 export type CommandName = keyof CommandArgs;
