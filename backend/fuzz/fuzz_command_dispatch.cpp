@@ -33,6 +33,7 @@ class StateHandlers final : public CommandHandlers {
     features_.update(std::move(config));
     (void)features_.pickSoundFile([](std::size_t size) { return size - 1; });
   }
+  void reportStatus(const PageStatus&) override {}
   std::uint64_t listen(const std::string&) override { return 1; }
   void unlisten(const std::string&, std::uint64_t) override {}
   std::variant<bool, std::string> autostartEnabled() override { return false; }

@@ -22,6 +22,12 @@ float narrowToFloat(double value) {
 // would open a different file from the one named.
 bool hasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
+// JSON numbers are doubles: beyond 2^53 they no longer count one by one.
+std::optional<std::uint64_t> wholeNumber(double raw) {
+  if (raw < 0 || raw != std::floor(raw) || raw > 9007199254740991.0) return std::nullopt;
+  return static_cast<std::uint64_t>(raw);
+}
+
 class ArgReader {
  public:
   ArgReader(std::string_view command, const StrictJson& args) : command_(command), args_(args) {}
@@ -247,11 +253,9 @@ Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args) {
   if (auto* err = std::get_if<ArgsError>(&event)) return *err;
   auto id = reader.requireNumber("id");
   if (auto* err = std::get_if<ArgsError>(&id)) return *err;
-  const double raw = std::get<double>(id);
-  if (raw < 0 || raw != std::floor(raw) || raw > 9007199254740991.0) {
-    return reader.error("id", "expected a non-negative whole number");
-  }
-  return UnlistenArgs{std::get<std::string>(event), static_cast<std::uint64_t>(raw)};
+  auto whole = wholeNumber(std::get<double>(id));
+  if (!whole) return reader.error("id", "expected a non-negative whole number");
+  return UnlistenArgs{std::get<std::string>(event), *whole};
 }
 
 Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args) {
@@ -265,6 +269,32 @@ Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args) {
   auto decoded = decodeDialogOptions(*options);
   if (auto* reason = std::get_if<std::string>(&decoded)) return reader.error("options", *reason);
   return std::get<OpenDialogArgs>(std::move(decoded));
+}
+
+Decoded<PageStatus> decodePageStatusArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "report_status";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  ArgReader reader(kCommand, args);
+  PageStatus status;
+
+  auto paused = reader.requireBool("isPaused");
+  if (auto* err = std::get_if<ArgsError>(&paused)) return *err;
+  status.isPaused = std::get<bool>(paused);
+
+  auto found = reader.find("pausedUntil");
+  if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+  if (const json* until = std::get<const json*>(found); until && !until->is_null()) {
+    auto ms = until->is_number() ? wholeNumber(until->get<double>()) : std::nullopt;
+    if (!ms) return reader.error("pausedUntil", "expected milliseconds since the epoch, or null");
+    status.pausedUntilMs = static_cast<std::int64_t>(*ms);
+  }
+
+  auto nags = reader.requireNumber("nagsToday");
+  if (auto* err = std::get_if<ArgsError>(&nags)) return *err;
+  auto count = wholeNumber(std::get<double>(nags));
+  if (!count) return reader.error("nagsToday", "expected a non-negative whole number");
+  status.nagsToday = *count;
+  return status;
 }
 
 }  // namespace bonko

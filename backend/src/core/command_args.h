@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/feature_state.h"
+#include "core/remote_command.h"
 #include "core/strict_json.h"
 
 namespace bonko {
@@ -55,5 +56,6 @@ Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args);
 Decoded<ListenArgs> decodeListenArgs(const StrictJson& args);
 Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args);
 Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args);
+Decoded<PageStatus> decodePageStatusArgs(const StrictJson& args);
 
 }  // namespace bonko

@@ -69,6 +69,13 @@ constexpr Operation kOperations[] = {
          return CommandReply::success(nullptr);
        });
      }},
+    {"report_status",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withDecoded(decodePageStatusArgs(args), [&](PageStatus status) {
+         h.reportStatus(status);
+         return CommandReply::success(nullptr);
+       });
+     }},
     {"plugin:event|listen",
      [](const StrictJson& args, CommandHandlers& h) {
        return withDecoded(decodeListenArgs(args),

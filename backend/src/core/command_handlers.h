@@ -22,6 +22,9 @@ class CommandHandlers {
   virtual void showMainWindow() = 0;
   virtual std::uint64_t idleSeconds() = 0;
   virtual void setFeatureConfig(FeatureConfig config) = 0;
+  // The page's pause and today's nags, whenever they change: the command line's
+  // `--status` answers from the last report.
+  virtual void reportStatus(const PageStatus& status) = 0;
 
   // Event subscription for the page; ids are the page's handle to unsubscribe.
   virtual std::uint64_t listen(const std::string& event) = 0;

@@ -9,13 +9,15 @@
 
 namespace bonko {
 
+// Names the desktop file, the icons, the AppStream entry, the autostart entry and
+// the instance lock alike.
+inline constexpr char kApplicationId[] = "app.bonko.Bonko";
+
 struct ProductInfo {
   QString name = QStringLiteral("Bonko");
   QString version = QStringLiteral(BONKO_VERSION);
   QString description = QStringLiteral("Back to work focus app");
-  // Names the desktop file, the icons, the AppStream entry, the autostart entry and
-  // the instance lock alike.
-  QString identifier = QStringLiteral("app.bonko.Bonko");
+  QString identifier = QString::fromLatin1(kApplicationId);
 };
 
 // Everything fixed about the application, built once before the event loop.

@@ -30,6 +30,7 @@ void runPlaybackThread(Receiver<PlaybackCommand> commands) {
 AppShell::AppShell() : profile_(makePersistentProfile(*assets_)) {}
 
 void AppShell::tearDown() {
+  remote_.reset();
   if (commands_) commands_->attachTray(nullptr);
   tray_.reset();  // takes the icon off the panel
   window_.reset();
@@ -43,6 +44,19 @@ void AppShell::tearDown() {
 void AppShell::bringBackWindow() {
   commands_->userOpenedWindow();
   bringForward(*window_);
+}
+
+void AppShell::handleRemote(const RemoteCommand& command, SingleInstance::Reply reply) {
+  if (remote_) {
+    remote_->handle(command, std::move(reply));
+    return;
+  }
+  // Before the window exists a plain start has nothing to bring forward; the
+  // window shows by itself at the end of the splash.
+  const bool plainStart =
+      command.kind == RemoteCommand::Kind::Show || command.kind == RemoteCommand::Kind::StayHidden;
+  reply(plainStart ? std::string(kReplyOk)
+                   : std::string(kReplyErrorPrefix) + "Bonko is still starting");
 }
 
 std::optional<std::string> AppShell::buildTray() {
@@ -85,6 +99,12 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
                                                            const std::string& payload) {
     events.emitEvent(event, payload);
   };
+  remote_ = std::make_unique<RemoteControl>(RemoteControl::Links{
+      .commands = *commands_,
+      .subscriptions = subscriptions_,
+      .emitToPage = states.emitToPage,
+      .showWindow = [this] { bringBackWindow(); },
+  });
   window_->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
 
   runSetupHook(std::move(playbackQueue), app,

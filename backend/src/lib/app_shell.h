@@ -10,6 +10,7 @@
 #include "core/playback_command.h"
 #include "lib/app_context.h"
 #include "lib/backend_commands.h"
+#include "lib/remote_control.h"
 #include "shell/asset_scheme.h"
 #include "shell/bridge.h"
 #include "shell/file_dialogs_qt.h"
@@ -37,6 +38,9 @@ class AppShell {
   void bringBackWindow();
   bool started() const { return window_ && commands_; }
 
+  // What a later start asks of this one (the window, a pause, the status, quit).
+  void handleRemote(const RemoteCommand& command, SingleInstance::Reply reply);
+
   // Idempotent: from aboutToQuit, and again from the destructor.
   void tearDown();
 
@@ -52,6 +56,7 @@ class AppShell {
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<QWebChannel> channel_;
   std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<RemoteControl> remote_;
 };
 
 }  // namespace bonko

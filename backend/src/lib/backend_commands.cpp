@@ -43,6 +43,11 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
   if (tray_) tray_->setTooltip(trayTooltip(micEnabled, usbEnabled));
 }
 
+void BackendCommands::reportStatus(const PageStatus& status) {
+  pageStatus_ = status;
+  if (statusListener_) statusListener_();
+}
+
 std::uint64_t BackendCommands::listen(const std::string& event) {
   return subscriptions_.add(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/app_handle.h"
@@ -34,6 +35,7 @@ class BackendCommands final : public CommandHandlers {
   // (a call, a presentation), or a locked screen or sleep, which start it over.
   std::uint64_t idleSeconds() override;
   void setFeatureConfig(FeatureConfig config) override;
+  void reportStatus(const PageStatus& status) override;
   std::uint64_t listen(const std::string& event) override;
   void unlisten(const std::string& event, std::uint64_t id) override;
   void openFileDialog(OpenDialogArgs args, ReplySink done) override;
@@ -42,6 +44,11 @@ class BackendCommands final : public CommandHandlers {
 
   // The user opened the window (from the tray): page requests count from now on.
   void userOpenedWindow() { options_.startInTray = false; }
+
+  // The page's last report (all false and zero until its first).
+  const PageStatus& pageStatus() const { return pageStatus_; }
+  // Called after each report, for whoever waits on the page to take a request.
+  void onStatusReported(std::function<void()> listener) { statusListener_ = std::move(listener); }
 
   // Set once the tray icon is built; until then a feature update leaves no tooltip.
   void attachTray(TrayControl* tray) { tray_ = tray; }
@@ -57,6 +64,8 @@ class BackendCommands final : public CommandHandlers {
   EventSubscriptions& subscriptions_;
   Options options_;
   TrayControl* tray_ = nullptr;
+  PageStatus pageStatus_;
+  std::function<void()> statusListener_;
 };
 
 }  // namespace bonko

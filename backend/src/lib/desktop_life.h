@@ -13,6 +13,11 @@ namespace bonko {
 std::unique_ptr<SingleInstance> claimInstance(const AppContext& context, bool startInTray,
                                               bool& handedOver);
 
+// A start that only drives the running instance (`bonko --pause 30m` and the
+// like): passes the command on, prints what a script needs, and gives the exit
+// code (see command_line.h).
+int sendToRunningInstance(const QString& applicationId, const RemoteCommand& command);
+
 // At log-out the session manager asks to save, then ends the program with an
 // ordinary quit (as SIGTERM does), so the page's storage is written. It must not
 // restore Bonko at the next log-in as well: the autostart entry, if the user

@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <algorithm>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "audio/library_messages.h"
 #include "bonko_version.h"
@@ -13,6 +18,7 @@
 #include "lib/console_lines.h"
 #include "lib/desktop_life.h"
 #include "lib/resource_dirs.h"
+#include "platform/platform.h"
 #include "shell/asset_scheme.h"
 #include "shell/engine_setup.h"
 #include "shell/quiet_messages.h"
@@ -20,7 +26,30 @@
 
 namespace bonko {
 
+namespace {
+
+// A start that only prints, or only drives the running Bonko: no window, no
+// engine, no audio, and no display needed (a script over SSH, a status bar).
+std::optional<int> runWithoutProgram(const CommandLine& commandLine, int argc, char** argv) {
+  if (std::holds_alternative<StartProgram>(commandLine)) return std::nullopt;
+  useParentConsole();
+  if (const auto* print = std::get_if<PrintAndExit>(&commandLine)) {
+    (print->toStandardError ? std::cerr : std::cout) << print->text << std::flush;
+    return print->exitCode;
+  }
+  const QCoreApplication core(argc, argv);
+  return sendToRunningInstance(QString::fromLatin1(kApplicationId),
+                               std::get<SendToRunning>(commandLine).command);
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  const CommandLine commandLine = parseCommandLine(args, BONKO_VERSION);
+  if (auto exitCode = runWithoutProgram(commandLine, argc, argv)) return *exitCode;
+  const bool startInTray = std::get<StartProgram>(commandLine).startInTray;
+
   auto [playbackSender, playbackReceiver] = makeChannel<PlaybackCommand>();
   auto states = std::make_shared<ManagedStates>(std::move(playbackSender));
   const AppHandle app(states);
@@ -41,11 +70,9 @@ int run(int argc, char** argv) {
     return kStartFailureExitCode;
   }
 
-  const CommandLine commandLine = parseCommandLine(argc, argv);
   QApplication qapp(argc, argv);
   bool handedOver = false;
-  const std::unique_ptr<SingleInstance> instance =
-      claimInstance(*context, commandLine.startInTray, handedOver);
+  const std::unique_ptr<SingleInstance> instance = claimInstance(*context, startInTray, handedOver);
   if (handedOver) return 0;
   states->soundDirs = soundSearchDirs();  // needs the application object for its folder
   QApplication::setApplicationDisplayName(context->product.name);
@@ -71,15 +98,15 @@ int run(int argc, char** argv) {
   // their variables.
   engineEnvironment.restore();
   if (instance) {
-    instance->onWish([&shell](SingleInstance::Wish wish) {
-      if (wish == SingleInstance::Wish::ShowWindow && shell.started()) shell.bringBackWindow();
+    instance->onCommand([&shell](const RemoteCommand& command, SingleInstance::Reply reply) {
+      shell.handleRemote(command, std::move(reply));
     });
   }
 
   QTimer::singleShot(
       0, &qapp,
       [&, queue = std::make_shared<Receiver<PlaybackCommand>>(std::move(playbackReceiver))] {
-        shell.start(*context, app, *states, commandLine.startInTray, std::move(*queue));
+        shell.start(*context, app, *states, startInTray, std::move(*queue));
       });
 
   return qapp.exec();

@@ -38,6 +38,11 @@ bool gpuDrawingAvailable();
 // run without it.
 bool engineSandboxUnavailable();
 
+// For a start that only prints (`--status`, `--help`) from a terminal: where the
+// program, a GUI program, has no standard output of its own (Windows), use the
+// terminal's it was started from, unless the output already goes somewhere.
+void useParentConsole();
+
 // Whether an old-style (XEmbed) tray owns the tray selection of the default X
 // screen, which Qt's tray icon can use without D-Bus. False without an X display.
 bool xembedTrayPresent();

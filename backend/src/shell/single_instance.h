@@ -5,28 +5,31 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <string>
 #include <variant>
 
+#include "core/remote_command.h"
+
 class QLocalServer;
+class QLocalSocket;
 
 namespace bonko {
 
 // One Bonko per user. Two would nag at once, and the second's page would never
 // reach the one on-disk profile, so whatever the user changed there would be
 // lost. The first start holds a lock file and listens on a local socket beside
-// it; a later start finds the lock taken, tells the running one whether to
-// bring its window forward, and exits.
+// it; a later start finds the lock taken, tells the running one what it came
+// for (show the window, stay hidden, or a command from the command line), and
+// exits. Each connection carries one request line and one reply line.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
  public:
-  enum class Wish : char {
-    ShowWindow = 's',  // a start from the menu or a terminal
-    StayHidden = 'h',  // a start in the tray (log-in): nothing to show
-  };
+  // Sends the one reply line (without its line end) and closes the connection;
+  // later calls do nothing. May be kept and called later, once the answer is known.
+  using Reply = std::function<void(const std::string& line)>;
 
-  // The lock is ours: this process is the instance, and `onWish` hears later starts.
+  // The lock is ours: this process is the instance, and `onCommand` hears later starts.
   struct Claimed {
     std::unique_ptr<SingleInstance> instance;
   };
@@ -40,20 +43,39 @@ class SingleInstance final : public QObject {
   using Outcome = std::variant<Claimed, HandedOver, Failed>;
 
   // `dir` holds the lock file and (on Unix) the socket; `name` names both.
+  // `startCommand` (show, or stay hidden) is what a running instance is told.
   // Needs the application object, not its event loop.
-  static Outcome claim(const QString& dir, const QString& name, Wish wish);
+  static Outcome claim(const QString& dir, const QString& name, const RemoteCommand& startCommand);
+
+  // For a start that only drives the running instance: never takes the lock for
+  // longer than a look, and works without an application object's event loop.
+  struct Answered {
+    std::string line;
+  };
+  struct NotRunning {};
+  struct NoAnswer {
+    QString reason;
+  };
+  using SendOutcome = std::variant<Answered, NotRunning, NoAnswer>;
+  static SendOutcome send(const QString& dir, const QString& name, const RemoteCommand& command);
+
+  // After a quit: whether the instance let go of its lock (it has ended) in time.
+  static bool waitUntilGone(const QString& dir, const QString& name, int timeoutMs);
 
   ~SingleInstance() override;
 
-  void onWish(std::function<void(Wish)> handler) { handler_ = std::move(handler); }
+  void onCommand(std::function<void(const RemoteCommand&, Reply)> handler) {
+    handler_ = std::move(handler);
+  }
 
  private:
   SingleInstance(std::unique_ptr<QLockFile> lock, std::unique_ptr<QLocalServer> server);
   void serveConnection();
+  void readRequest(QLocalSocket* socket);
 
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
-  std::function<void(Wish)> handler_;
+  std::function<void(const RemoteCommand&, Reply)> handler_;
 };
 
 // The folder and name the program's one instance is kept under: the user's

@@ -37,6 +37,10 @@ class RecordingHandlers final : public CommandHandlers {
     ran.push_back("set_feature_config");
     config = std::move(c);
   }
+  void reportStatus(const PageStatus& s) override {
+    ran.push_back("report_status");
+    status = s;
+  }
   std::uint64_t listen(const std::string&) override {
     ran.push_back("listen");
     return 7;
@@ -57,6 +61,7 @@ class RecordingHandlers final : public CommandHandlers {
     return autostartError;
   }
 
+  std::optional<PageStatus> status;
   std::optional<OpenDialogArgs> dialogArgs;
   ReplySink dialogDone;
   std::variant<bool, std::string> autostartState = false;
@@ -99,6 +104,7 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
       {"plugin:autostart|is_enabled", R"({})", false},
       {"plugin:autostart|enable", R"({})", nullptr},
       {"plugin:autostart|disable", "", nullptr},
+      {"report_status", R"({"isPaused":false,"pausedUntil":null,"nagsToday":0})", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + " " + c.args);
@@ -137,6 +143,12 @@ TEST(CommandDispatch, DecodesArgumentValues) {
                   .ok);
   EXPECT_FALSE(handlers.config->quietDuringCalls);
   EXPECT_TRUE(handlers.config->quietDuringPresentations);
+
+  ASSERT_TRUE(dispatchCommand("main", "report_status",
+                              R"({"isPaused":true,"pausedUntil":1797030000000,"nagsToday":3})",
+                              handlers)
+                  .ok);
+  EXPECT_EQ(handlers.status, (PageStatus{true, 1797030000000, 3}));
 
   ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":null})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, std::nullopt);
@@ -192,6 +204,17 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
        R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,)"
        R"("sounds":[{"id":"a","name":"A","file":"a.mp3","file":"b.mp3"}]})",
        "invalid args `sounds` for command `set_feature_config`: duplicate field `file`"},
+      {"main", "report_status", R"({"isPaused":true,"pausedUntil":-1,"nagsToday":0})",
+       "invalid args `pausedUntil` for command `report_status`: expected milliseconds since the "
+       "epoch, or null"},
+      {"main", "report_status", R"({"isPaused":true,"pausedUntil":"soon","nagsToday":0})",
+       "invalid args `pausedUntil` for command `report_status`: expected milliseconds since the "
+       "epoch, or null"},
+      {"main", "report_status", R"({"isPaused":false,"nagsToday":1.5})",
+       "invalid args `nagsToday` for command `report_status`: expected a non-negative whole "
+       "number"},
+      {"main", "report_status", R"({"isPaused":1,"nagsToday":1})",
+       "invalid args `isPaused` for command `report_status`: expected a boolean, found number"},
       {"main", "get_idle_time", "[]",
        "invalid args for command `get_idle_time`: expected a JSON object, found array"},
       {"main", "Get_idle_time", "{}", "command Get_idle_time not found"},

@@ -92,4 +92,7 @@ bool engineSandboxUnavailable() { return ::geteuid() == 0; }
 
 // xembedTrayPresent(): x11/xembed_tray.cpp.
 
+// A terminal's start has its standard streams already.
+void useParentConsole() {}
+
 }  // namespace bonko

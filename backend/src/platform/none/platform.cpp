@@ -32,4 +32,7 @@ bool engineSandboxUnavailable() { return false; }
 
 bool xembedTrayPresent() { return false; }
 
+// A terminal's start has its standard streams already.
+void useParentConsole() {}
+
 }  // namespace bonko

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <iostream>
+
 #include "core/autostart_entry.h"
 #include "platform/win32/call_presence.h"
 #include "platform/win32/device_watcher.h"
@@ -58,5 +61,21 @@ bool engineSandboxUnavailable() { return false; }
 
 // Windows has its own notification area; nothing to look for.
 bool xembedTrayPresent() { return false; }
+
+// A GUI program starts with no standard streams unless its caller gave it some
+// (a status bar reading a pipe): those are kept; the others go to the console of
+// the terminal it was started from, if there is one.
+void useParentConsole() {
+  const auto unset = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  const bool noOutput = unset(STD_OUTPUT_HANDLE);
+  const bool noError = unset(STD_ERROR_HANDLE);
+  if ((!noOutput && !noError) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  FILE* reopened = nullptr;
+  if (noOutput && freopen_s(&reopened, "CONOUT$", "w", stdout) == 0) std::cout.clear();
+  if (noError && freopen_s(&reopened, "CONOUT$", "w", stderr) == 0) std::cerr.clear();
+}
 
 }  // namespace bonko
