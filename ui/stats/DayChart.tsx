@@ -18,7 +18,7 @@ export interface DayChartProps {
 }
 
 const WIDTH = 280;
-const HEIGHT = 150;
+const HEIGHT = 190;
 const BAR_WIDTH = 12;
 const PLOT_TOP = 16;
 const PLOT_BOTTOM = HEIGHT - 16;
