@@ -410,3 +410,48 @@ describe("the sound of a nag", () => {
     expect(played).toStrictEqual([{ name: "male.mp3" }, { name: "/home/ana/clip.wav" }]);
   });
 });
+
+describe("the counting callbacks", () => {
+  it("are called exactly as a nag or a focus second is counted, shown or hidden, and never while paused", async () => {
+    const onNag = vi.fn();
+    const onActivePoll = vi.fn();
+    const loop = startLoop({ onNag, onActivePoll, isPageVisible: false, isRepeatEnabled: true });
+    const calls = () => [onNag.mock.calls.length, onActivePoll.mock.calls.length];
+    for (const q of [0, 0, 5, 10, 11, 20, 21]) await loop.poll(q);
+    expect(calls()).toStrictEqual([2, 2]);
+    await loop.change({ isPageVisible: true });
+    expect([loop.state().nags, loop.state().focusTime]).toStrictEqual([2, 2]);
+
+    // A refused play counts no nag; a refused stop counts no focus.
+    loop.fake.answers.play = new Error("no sound");
+    await loop.poll(30);
+    loop.fake.answers.play = null;
+    await loop.poll(30);
+    loop.fake.answers.stop = new Error("closed");
+    await loop.poll(0);
+    expect(calls()).toStrictEqual([3, 2]);
+    loop.fake.answers.stop = null;
+    await loop.poll(0);
+    expect(calls()).toStrictEqual([3, 3]);
+
+    await loop.change({ isPaused: true });
+    for (const q of [0, 40]) await loop.poll(q);
+    expect(calls()).toStrictEqual([3, 3]);
+    expect([loop.state().nags, loop.state().focusTime]).toStrictEqual([3, 3]);
+  });
+
+  it("can change without restarting the timer, the next count going to the new ones", async () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const loop = startLoop({ onActivePoll: first });
+    loop.fake.answers.idle = 0;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1500);
+    });
+    await loop.change({ onActivePoll: second });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(500);
+    });
+    expect([first.mock.calls.length, second.mock.calls.length]).toStrictEqual([1, 1]);
+  });
+});

@@ -13,6 +13,10 @@ export interface NagLoopInputs {
   soundFile: string;
   /** Whether anyone can see the page: the clock and the focus count are only shown then. */
   isPageVisible: boolean;
+  /** Called for each nag as it is counted. */
+  onNag?: () => void;
+  /** Called for each poll that finds the user there, as its focus second is counted. */
+  onActivePoll?: () => void;
 }
 
 export interface NagLoopState {
@@ -45,6 +49,8 @@ export function useNagLoop({
   isPaused,
   soundFile,
   isPageVisible,
+  onNag,
+  onActivePoll,
 }: NagLoopInputs): NagLoopState {
   const [idleSeconds, setIdleSeconds] = useState(0);
   const [nags, setNags] = useState(0);
@@ -65,6 +71,12 @@ export function useNagLoop({
     if (idle !== null) setIdleSeconds(idle);
     if (focusGain > 0) setFocusTime((count) => count + focusGain);
   }, [isPageVisible]);
+
+  // Read by the polls, so that new callbacks never restart the timer.
+  const counted = useRef({ onNag, onActivePoll });
+  useEffect(() => {
+    counted.current = { onNag, onActivePoll };
+  }, [onNag, onActivePoll]);
 
   useEffect(() => {
     const showIdle = (seconds: number) => {
@@ -94,6 +106,7 @@ export function useNagLoop({
             setIsPlaying(false);
           }
           countFocus();
+          counted.current.onActivePoll?.();
           setLastNagIdle(-1);
           return;
         }
@@ -102,6 +115,7 @@ export function useNagLoop({
           await invoke("play_sound", { name: soundFile });
           setIsPlaying(true);
           setNags((count) => count + 1);
+          counted.current.onNag?.();
           setLastNagIdle(idle);
           return;
         }

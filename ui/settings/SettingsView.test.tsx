@@ -13,12 +13,15 @@ interface Start {
   isMicSlapEnabled?: boolean;
   theme?: string;
   slaps?: number;
+  nagsTotal?: number;
+  streak?: number;
 }
 
 /** The view over real state, as the shell holds it; every setter is also recorded. */
 function show(start: Start = {}) {
   const seen = { thresholds: [] as number[], sensitivities: [] as number[] };
   const onBack = vi.fn(() => Promise.resolve());
+  const onOpenHistory = vi.fn();
   const toggleTheme = vi.fn();
   function Harness() {
     const [idleThreshold, setIdleThreshold] = useState(start.idleThreshold ?? 180);
@@ -62,12 +65,14 @@ function show(start: Start = {}) {
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
         appearance={{ theme: start.theme ?? "dark", toggleTheme }}
         slaps={start.slaps ?? 0}
+        statistics={{ nagsTotal: start.nagsTotal ?? 0, streak: start.streak ?? 0 }}
+        onOpenHistory={onOpenHistory}
         onBack={onBack}
       />
     );
   }
   render(<Harness />);
-  return { seen, onBack, toggleTheme };
+  return { seen, onBack, onOpenHistory, toggleTheme };
 }
 
 const customField = () => screen.getByRole<HTMLInputElement>("spinbutton", { name: "Custom" });
@@ -164,15 +169,26 @@ describe("sensitivity", () => {
 });
 
 describe("header, tiles and footer", () => {
-  it("shows the fixed figures beside the live slap count", () => {
-    show({ slaps: 57 });
+  it("shows the counts it is given", () => {
+    show({ slaps: 57, nagsTotal: 1024, streak: 3 });
     const tile = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
-    expect([tile("Idle Alerts"), tile("Total Slaps"), tile("Day Streak")]).toStrictEqual(["24", "57", "12"]);
+    expect([tile("Idle Alerts"), tile("Total Slaps"), tile("Day Streak")]).toStrictEqual(["1024", "57", "3"]);
     expect(screen.getByText("🔥")).toBeTruthy();
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
     expect(sections).toStrictEqual(["Idle Detection", "Presence", "Advanced Detection", "Roast Library", "Startup"]);
+  });
+
+  it.each([
+    ["Idle Alerts: 5", "nags"],
+    ["Total Slaps: 2", "slaps"],
+    ["Day Streak: 9", "focus"],
+  ])("the tile %j is a button that opens the history of %s", (name, series) => {
+    const { onOpenHistory, onBack } = show({ nagsTotal: 5, slaps: 2, streak: 9 });
+    fireEvent.click(screen.getByRole("button", { name }));
+    expect(onOpenHistory.mock.calls).toStrictEqual([[series]]);
+    expect(onBack).not.toHaveBeenCalled();
   });
 
   it.each([

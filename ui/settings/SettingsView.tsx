@@ -12,6 +12,7 @@ import {
   Zap,
 } from "lucide-react";
 import type { PageBackend } from "../backend/client";
+import type { ChartSeries } from "../stats/chartBars";
 import { SoundLibrary, type SoundLibraryState } from "../sounds/SoundLibrary";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
@@ -33,6 +34,10 @@ export interface SettingsViewProps {
   library: SoundLibraryState;
   appearance: Appearance;
   slaps: number;
+  /** Nags of all time and the days in a row the user was there. */
+  statistics: { nagsTotal: number; streak: number };
+  /** Opens the chart of the last days, showing `series` first. */
+  onOpenHistory: (series: ChartSeries) => void;
   /** Stops any sound, then returns to the dashboard; resolves once done or refused. */
   onBack: () => Promise<void>;
 }
@@ -42,7 +47,7 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, library, appearance, slaps, onBack } = props;
+  const { backend, idle, presence, detectors, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
   const isLight = appearance.theme === "light";
@@ -77,9 +82,30 @@ export function SettingsView(props: SettingsViewProps) {
       </header>
 
       <div className="settings-view__tiles">
-        <StatTile top={<Zap className="text-orange-400" size={20} />} label="Idle Alerts" value="24" />
-        <StatTile top={<Mic className="stat-tile__mic" size={20} />} label="Total Slaps" value={String(slaps)} />
-        <StatTile top="🔥" label="Day Streak" value="12" />
+        <StatTile
+          top={<Zap className="text-orange-400" size={20} />}
+          label="Idle Alerts"
+          value={String(statistics.nagsTotal)}
+          onOpen={() => {
+            onOpenHistory("nags");
+          }}
+        />
+        <StatTile
+          top={<Mic className="stat-tile__mic" size={20} />}
+          label="Total Slaps"
+          value={String(slaps)}
+          onOpen={() => {
+            onOpenHistory("slaps");
+          }}
+        />
+        <StatTile
+          top="🔥"
+          label="Day Streak"
+          value={String(statistics.streak)}
+          onOpen={() => {
+            onOpenHistory("focus");
+          }}
+        />
       </div>
 
       <div className="settings-view__scroller">

@@ -5,16 +5,24 @@ export interface StatTileProps {
   top: ReactNode;
   label: string;
   value: string;
+  /** Opens the history of what the tile counts. */
+  onOpen: () => void;
 }
 
-export function StatTile({ top, label, value }: StatTileProps) {
+export function StatTile({ top, label, value, onOpen }: StatTileProps) {
   return (
-    <div className="stat-tile premium-card">
-      <div className="stat-tile__top" aria-hidden="true">
+    <button
+      type="button"
+      className="stat-tile premium-card"
+      aria-label={`${label}: ${value}`}
+      title="Show the last 14 days"
+      onClick={onOpen}
+    >
+      <span className="stat-tile__top" aria-hidden="true">
         {top}
-      </div>
-      <div className="stat-tile__label">{label}</div>
-      <div className="stat-tile__value">{value}</div>
-    </div>
+      </span>
+      <span className="stat-tile__label">{label}</span>
+      <span className="stat-tile__value">{value}</span>
+    </button>
   );
 }

@@ -4,6 +4,9 @@ import { useNagLoop } from "../nag/useNagLoop";
 import { STORAGE_KEYS, readStoredPreferences, storedSwitchText } from "../preferences/storedPreferences";
 import { SettingsView } from "../settings/SettingsView";
 import { activeSound } from "../sounds/soundCatalogue";
+import type { ChartSeries } from "../stats/chartBars";
+import { HistoryView } from "../stats/HistoryView";
+import { useStatistics } from "../stats/useStatistics";
 import type { PageBackend } from "../backend/client";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
@@ -14,7 +17,7 @@ import { useSettingsState } from "./useSettingsState";
 import { useStoredText } from "./useStoredText";
 import { useThemeAttribute } from "./useThemeAttribute";
 
-export type View = "tray" | "settings";
+export type View = "tray" | "settings" | "history";
 
 export interface AppShellProps {
   backend: PageBackend;
@@ -32,6 +35,9 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const [view, setView] = useState<View>("tray");
   const [isPaused, setIsPaused] = useState(false);
   const [slaps, setSlaps] = useState(stored.slaps);
+  const [historySeries, setHistorySeries] = useState<ChartSeries>("nags");
+  const statistics = useStatistics({ storage });
+  const { recordSlap } = statistics;
   const settings = useSettingsState(stored);
   const { idle, presence, detectors, library, appearance } = settings;
   // Nags, previews and the detectors all play this one.
@@ -53,7 +59,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
 
   const countSlap = useCallback(() => {
     setSlaps((count) => count + 1);
-  }, []);
+    recordSlap();
+  }, [recordSlap]);
   const subscription = useSlapSubscription(listen, countSlap);
 
   const isPageVisible = usePageVisibility();
@@ -64,6 +71,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
     isPaused,
     soundFile: sound.file,
     isPageVisible,
+    onNag: statistics.recordNag,
+    onActivePoll: statistics.recordActivePoll,
   });
 
   useFeaturePush(invoke, { detectors, presence, activeSound: sound });
@@ -78,10 +87,10 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
 
   // Leaving settings silences whatever plays (a preview, most likely) first;
   // if that request fails the view stays where it is.
-  const leaveSettings = async () => {
+  const leaveSettings = async (next: View = "tray") => {
     try {
       await invoke("stop_sound");
-      setView("tray");
+      setView(next);
     } catch (err) {
       console.error(err);
     }
@@ -107,8 +116,27 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
               setIsPaused((paused) => !paused);
             }}
           />
+        ) : view === "settings" ? (
+          <SettingsView
+            backend={backend}
+            {...settings}
+            slaps={slaps}
+            statistics={statistics}
+            onOpenHistory={(series) => {
+              statistics.refresh();
+              setHistorySeries(series);
+              void leaveSettings("history");
+            }}
+            onBack={() => leaveSettings()}
+          />
         ) : (
-          <SettingsView backend={backend} {...settings} slaps={slaps} onBack={leaveSettings} />
+          <HistoryView
+            days={statistics.recentDays}
+            initialSeries={historySeries}
+            onBack={() => {
+              setView("settings");
+            }}
+          />
         )}
       </div>
     </div>
