@@ -11,6 +11,7 @@ import { useSlapSubscription } from "./useSlapSubscription";
 import { useSplash } from "./useSplash";
 import { usePageVisibility } from "./usePageVisibility";
 import { useSettingsState } from "./useSettingsState";
+import { useStoredSettings } from "./useStoredSettings";
 import { useStoredText } from "./useStoredText";
 import { useThemeAttribute } from "./useThemeAttribute";
 
@@ -50,6 +51,7 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
     STORAGE_KEYS.quietDuringPresentations,
     storedSwitchText(presence.isQuietDuringPresentations),
   );
+  useStoredSettings(storage, { idle, detectors, sounds: library.sounds, storedLibrary: stored.library });
 
   const countSlap = useCallback(() => {
     setSlaps((count) => count + 1);
