@@ -18,15 +18,15 @@ afterEach(() => {
 });
 
 /** The library over real state, as the shell holds it. */
-function show(activeId = "default") {
+function show(activeId = "default", initialSounds: readonly SoundEntry[] = SOUND_CATALOGUE) {
   const fake = fakeBackend();
   const state: { sounds: readonly SoundEntry[]; activeSoundId: string } = {
-    sounds: SOUND_CATALOGUE,
+    sounds: initialSounds,
     activeSoundId: activeId,
   };
   function Harness() {
     const [activeSoundId, setActiveSoundId] = useState(activeId);
-    const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
+    const [sounds, setSounds] = useState<readonly SoundEntry[]>(initialSounds);
     state.sounds = sounds;
     state.activeSoundId = activeSoundId;
     return (
@@ -100,6 +100,34 @@ describe("rows", () => {
     const ids = state.sounds.map((sound) => sound.id);
     expect(ids).toStrictEqual(["default", "sexy", "goat", "yamete", "whiny", "uoooo", "weird"]);
     expect(document.activeElement?.getAttribute("aria-label")).toBe("Play 🗣️ Whiny");
+  });
+});
+
+describe("a long library", () => {
+  const imports = (count: number) =>
+    Array.from({ length: count }, (_, index) => ({
+      id: `i${index}`,
+      name: `clip ${index}.wav`,
+      file: `/home/ana/clip ${index}.wav`,
+      desc: "Imported sound",
+    }));
+
+  it("shows every row up to the first hundred, with no button", () => {
+    show("default", [...SOUND_CATALOGUE, ...imports(100 - SOUND_CATALOGUE.length)]);
+    expect(rows()).toHaveLength(100);
+    expect(screen.queryByRole("button", { name: /^Show all/ })).toBeNull();
+  });
+
+  it("shows the first hundred rows, then all of them on request, an import included", async () => {
+    const { fake, state } = show("default", [...SOUND_CATALOGUE, ...imports(100)]);
+    expect(rowIds()).toStrictEqual(state.sounds.slice(0, 100).map((sound) => sound.id));
+    fake.dialog.answer = "/home/ana/new.wav";
+    await press(/Import Customs/);
+    expect(rows()).toHaveLength(100);
+    await press("Show all 109 sounds");
+    expect(rowIds()).toStrictEqual(state.sounds.map((sound) => sound.id));
+    expect(rowIds().at(-1)).toBe(state.sounds.at(-1)?.id);
+    expect(screen.queryByRole("button", { name: /^Show all/ })).toBeNull();
   });
 });
 
