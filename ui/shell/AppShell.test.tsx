@@ -526,7 +526,7 @@ describe("settings and library across a restart", () => {
 
   // Every row is a few elements and three icons: the test DOM takes about 17 ms
   // a row on a busy machine, so 10 000 rows would take minutes here. A generous
-  // limit, since the hundred rows shown are still slow work for it.
+  // limit, since the fifty rows shown are still slow work for it.
   it("a library of 10 000 imports shows its first rows and keeps every entry", { timeout: 60_000 }, async () => {
     const imported = Array.from({ length: 10_000 }, (_, index) => ({
       id: `i${index}`,
@@ -535,7 +535,7 @@ describe("settings and library across a restart", () => {
     }));
     localStorage.setItem("bonko_library", JSON.stringify({ deleted: [], imported }));
     const fake = await openSettings();
-    expect(libraryIds()).toHaveLength(100);
+    expect(libraryIds()).toHaveLength(50);
     expect(screen.getByRole("button", { name: "Show all 10008 sounds" })).toBeTruthy();
 
     fake.dialog.answer = "/home/ana/one more.wav";

@@ -103,7 +103,9 @@ describe("rows", () => {
   });
 });
 
-describe("a long library", () => {
+// Each row costs the test DOM tens of milliseconds on a busy machine: a
+// generous limit for these two.
+describe("a long library", { timeout: 30_000 }, () => {
   const imports = (count: number) =>
     Array.from({ length: count }, (_, index) => ({
       id: `i${index}`,
@@ -112,19 +114,19 @@ describe("a long library", () => {
       desc: "Imported sound",
     }));
 
-  it("shows every row up to the first hundred, with no button", () => {
-    show("default", [...SOUND_CATALOGUE, ...imports(100 - SOUND_CATALOGUE.length)]);
-    expect(rows()).toHaveLength(100);
+  it("shows every row up to the first fifty, with no button", () => {
+    show("default", [...SOUND_CATALOGUE, ...imports(50 - SOUND_CATALOGUE.length)]);
+    expect(rows()).toHaveLength(50);
     expect(screen.queryByRole("button", { name: /^Show all/ })).toBeNull();
   });
 
-  it("shows the first hundred rows, then all of them on request, an import included", async () => {
-    const { fake, state } = show("default", [...SOUND_CATALOGUE, ...imports(100)]);
-    expect(rowIds()).toStrictEqual(state.sounds.slice(0, 100).map((sound) => sound.id));
+  it("shows the first fifty rows, then all of them on request, an import included", async () => {
+    const { fake, state } = show("default", [...SOUND_CATALOGUE, ...imports(50)]);
+    expect(rowIds()).toStrictEqual(state.sounds.slice(0, 50).map((sound) => sound.id));
     fake.dialog.answer = "/home/ana/new.wav";
     await press(/Import Customs/);
-    expect(rows()).toHaveLength(100);
-    await press("Show all 109 sounds");
+    expect(rows()).toHaveLength(50);
+    await press("Show all 59 sounds");
     expect(rowIds()).toStrictEqual(state.sounds.map((sound) => sound.id));
     expect(rowIds().at(-1)).toBe(state.sounds.at(-1)?.id);
     expect(screen.queryByRole("button", { name: /^Show all/ })).toBeNull();

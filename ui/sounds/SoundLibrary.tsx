@@ -21,10 +21,10 @@ export interface SoundLibraryProps extends SoundLibraryState {
 
 /**
  * A library edited by hand can hold thousands of entries. Rows past this many
- * wait behind a button that says how many there are, so opening the settings
- * stays quick and every entry stays reachable.
+ * (ten windows' worth) wait behind a button that says how many there are, so
+ * opening the settings stays quick and every entry stays reachable.
  */
-export const FIRST_SHOWN_ROWS = 100;
+export const FIRST_SHOWN_ROWS = 50;
 
 /**
  * The Roast Library: preview, choose, delete and import sounds. Its values of
