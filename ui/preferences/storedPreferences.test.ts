@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { parseSlapCount, parseStoredSwitch, readStoredPreferences, toggledTheme } from "./storedPreferences";
+import { SOUND_CATALOGUE } from "../sounds/soundCatalogue";
+import {
+  parseIdleThreshold,
+  parseMicSensitivity,
+  parseSlapCount,
+  parseStoredOptIn,
+  parseStoredSwitch,
+  readStoredPreferences,
+  toggledTheme,
+} from "./storedPreferences";
 
 const storageOf = (items: Record<string, string>) => ({ getItem: (key: string) => items[key] ?? null });
 
@@ -35,19 +44,167 @@ describe("parseStoredSwitch", () => {
   });
 });
 
+describe("parseStoredOptIn", () => {
+  it.each<[string | null, boolean]>([
+    [null, false],
+    ["true", true],
+    ["false", false],
+    ["", false],
+    ["TRUE", false],
+    [" true", false],
+    ["1", false],
+    ["on", false],
+    ["\uD800", false],
+  ])("%j reads as %s", (text, isOn) => {
+    expect(parseStoredOptIn(text)).toBe(isOn);
+  });
+});
+
+const HUGE = "9".repeat(1_000_000);
+
+describe("parseIdleThreshold", () => {
+  it.each<[string | null, number]>([
+    [null, 180],
+    ["", 180],
+    ["600", 600],
+    ["10", 10],
+    ["0", 0],
+    ["-0", 0],
+    ["-5", -5],
+    ["007", 7],
+    ["9007199254740991", 9007199254740991],
+    ["-9007199254740991", -9007199254740991],
+    ["9007199254740992", 180],
+    ["12.7", 180],
+    [" 30", 180],
+    ["30 ", 180],
+    ["+30", 180],
+    ["1e3", 180],
+    ["0x1f", 180],
+    ["abc", 180],
+    ["-", 180],
+    ["Infinity", 180],
+    ["NaN", 180],
+    ["３０", 180],
+    ["\uD800", 180],
+    ["Ã©", 180],
+    [HUGE, 180],
+  ])("%j reads as %i", (text, seconds) => {
+    expect(Object.is(parseIdleThreshold(text), seconds)).toBe(true);
+  });
+});
+
+describe("parseMicSensitivity", () => {
+  it.each<[string | null, number]>([
+    [null, 0.5],
+    ["", 0.5],
+    ["0.5", 0.5],
+    ["0.53", 0.53],
+    ["0.01", 0.01],
+    ["0.99", 0.99],
+    ["0.534", 0.53],
+    ["0.535", 0.54],
+    ["0.3000000000000001", 0.3],
+    ["0.006", 0.01],
+    ["0.004", 0.5],
+    ["0.994", 0.99],
+    ["0.995", 0.5],
+    ["0", 0.5],
+    ["1", 0.5],
+    ["-0.5", 0.5],
+    ["50", 0.5],
+    [".5", 0.5],
+    ["0.5 ", 0.5],
+    [" 0.2", 0.5],
+    ["5e-1", 0.5],
+    ["NaN", 0.5],
+    ["0,3", 0.5],
+    ["\uD800", 0.5],
+    [HUGE, 0.5],
+    [`0.${HUGE}`, 0.5],
+  ])("%j reads as %f", (text, sensitivity) => {
+    expect(parseMicSensitivity(text)).toBe(sensitivity);
+  });
+});
+
 describe("readStoredPreferences", () => {
+  const defaults = {
+    slaps: 0,
+    theme: "dark",
+    activeSoundId: "default",
+    isQuietDuringCalls: true,
+    isQuietDuringPresentations: true,
+    idleThreshold: 180,
+    isRepeatEnabled: true,
+    isMicSlapEnabled: false,
+    isUsbMoanerEnabled: false,
+    micSensitivity: 0.5,
+    library: { sounds: SOUND_CATALOGUE, damagedText: null },
+  };
+
   it("gives the defaults for absent or empty keys", () => {
-    const defaults = {
-      slaps: 0,
-      theme: "dark",
-      activeSoundId: "default",
-      isQuietDuringCalls: true,
-      isQuietDuringPresentations: true,
-    };
     expect(readStoredPreferences(storageOf({}))).toStrictEqual(defaults);
-    expect(readStoredPreferences(storageOf({ bonko_slaps: "", bonko_theme: "", bonko_sound: "" }))).toStrictEqual(
-      defaults,
+    expect(
+      readStoredPreferences(
+        storageOf({
+          bonko_slaps: "",
+          bonko_theme: "",
+          bonko_sound: "",
+          bonko_idle_threshold: "",
+          bonko_repeat: "",
+          bonko_mic_enabled: "",
+          bonko_usb_enabled: "",
+          bonko_mic_sensitivity: "",
+          bonko_library: "",
+        }),
+      ),
+    ).toStrictEqual(defaults);
+  });
+
+  it("gives the defaults for values the page never writes, a library's text aside", () => {
+    const garbage = "\uD800garbage Ã© {";
+    const keys = [
+      "bonko_quiet_during_calls",
+      "bonko_quiet_during_presentations",
+      "bonko_idle_threshold",
+      "bonko_repeat",
+      "bonko_mic_enabled",
+      "bonko_usb_enabled",
+      "bonko_mic_sensitivity",
+      "bonko_library",
+    ];
+    const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
+    expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
+  });
+
+  it("reads every stored setting back", () => {
+    const stored = readStoredPreferences(
+      storageOf({
+        bonko_idle_threshold: "-5",
+        bonko_repeat: "false",
+        bonko_mic_enabled: "true",
+        bonko_usb_enabled: "true",
+        bonko_mic_sensitivity: "0.27",
+        bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
+      }),
     );
+    expect(stored).toMatchObject({
+      idleThreshold: -5,
+      isRepeatEnabled: false,
+      isMicSlapEnabled: true,
+      isUsbMoanerEnabled: true,
+      micSensitivity: 0.27,
+    });
+    expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([
+      "default",
+      "sexy",
+      "yamete",
+      "fart",
+      "whiny",
+      "uoooo",
+      "weird",
+      "x7k2q",
+    ]);
   });
 
   it("keeps the stored theme and sound id as they are, and reads each switch on its own", () => {
@@ -58,7 +215,7 @@ describe("readStoredPreferences", () => {
       bonko_quiet_during_calls: "false",
       bonko_quiet_during_presentations: "true",
     });
-    expect(readStoredPreferences(stored)).toStrictEqual({
+    expect(readStoredPreferences(stored)).toMatchObject({
       slaps: 5,
       theme: "sepia",
       activeSoundId: "x7k2q",

@@ -1,5 +1,8 @@
-// The values the page keeps across restarts, in localStorage as text.
-// Everything else starts afresh at each launch.
+// The values the page keeps across restarts, in localStorage as text. A
+// missing key, or a value the page would never have written, reads as the
+// value a fresh profile starts with; nothing here throws.
+
+import { type StoredLibrary, parseStoredLibrary } from "./storedLibrary";
 
 export type Theme = "dark" | "light";
 
@@ -9,7 +12,16 @@ export const STORAGE_KEYS = {
   sound: "bonko_sound",
   quietDuringCalls: "bonko_quiet_during_calls",
   quietDuringPresentations: "bonko_quiet_during_presentations",
+  idleThreshold: "bonko_idle_threshold",
+  repeat: "bonko_repeat",
+  micEnabled: "bonko_mic_enabled",
+  usbEnabled: "bonko_usb_enabled",
+  micSensitivity: "bonko_mic_sensitivity",
+  library: "bonko_library",
 } as const;
+
+export const DEFAULT_IDLE_THRESHOLD = 180;
+export const DEFAULT_MIC_SENSITIVITY = 0.5;
 
 export interface StoredPreferences {
   slaps: number;
@@ -18,6 +30,12 @@ export interface StoredPreferences {
   activeSoundId: string;
   isQuietDuringCalls: boolean;
   isQuietDuringPresentations: boolean;
+  idleThreshold: number;
+  isRepeatEnabled: boolean;
+  isMicSlapEnabled: boolean;
+  isUsbMoanerEnabled: boolean;
+  micSensitivity: number;
+  library: StoredLibrary;
 }
 
 /**
@@ -34,15 +52,51 @@ export function parseSlapCount(text: string | null): number {
 
 /**
  * The page stores a switch as "true" or "false". Only "false" turns it off:
- * a value that is missing or mangled leaves the switch on, its safe side,
- * rather than roasting someone in the middle of a call.
+ * a value that is missing or mangled leaves the switch on, its start value;
+ * for the presence switches also their safe side, rather than roasting
+ * someone in the middle of a call.
  */
 export function parseStoredSwitch(text: string | null): boolean {
   return text !== "false";
 }
 
-/** How a switch is written, so that `parseStoredSwitch` reads it back. */
+/**
+ * A switch whose safe side is off (the detectors): only "true" turns it on, so
+ * a damaged value never starts the microphone or the USB watcher unasked.
+ */
+export function parseStoredOptIn(text: string | null): boolean {
+  return text === "true";
+}
+
+/** How a switch is written, so that `parseStoredSwitch` and `parseStoredOptIn` read it back. */
 export const storedSwitchText = (isOn: boolean): string => (isOn ? "true" : "false");
+
+/**
+ * The threshold as `String` wrote it: an optional minus and digits, nothing
+ * around them. The custom field allows 0 and negative thresholds, so those
+ * read back as they are; "12.7", " 30" or "1e3" were never written by the page.
+ */
+export function parseIdleThreshold(text: string | null): number {
+  if (text === null || !/^-?\d{1,16}$/.test(text)) return DEFAULT_IDLE_THRESHOLD;
+  const seconds = Number(text);
+  if (!Number.isSafeInteger(seconds)) return DEFAULT_IDLE_THRESHOLD;
+  // "-0" would otherwise come back as a negative zero.
+  return seconds === 0 ? 0 : seconds;
+}
+
+const SENSITIVITY_MIN = 0.01;
+const SENSITIVITY_MAX = 0.99;
+
+/**
+ * The slider's value, 0.01 to 0.99 in steps of 0.01. A stored value is put on
+ * the nearest step, so the slider and the pushed value agree; one outside
+ * the slider's range afterwards is not the user's and reads as the default.
+ */
+export function parseMicSensitivity(text: string | null): number {
+  if (text === null || !/^\d{1,3}(\.\d{1,20})?$/.test(text)) return DEFAULT_MIC_SENSITIVITY;
+  const sensitivity = Math.round(Number(text) * 100) / 100;
+  return sensitivity >= SENSITIVITY_MIN && sensitivity <= SENSITIVITY_MAX ? sensitivity : DEFAULT_MIC_SENSITIVITY;
+}
 
 const orDefault = (text: string | null, fallback: string): string => (text === null || text === "" ? fallback : text);
 
@@ -53,6 +107,12 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     activeSoundId: orDefault(storage.getItem(STORAGE_KEYS.sound), "default"),
     isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
     isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),
+    idleThreshold: parseIdleThreshold(storage.getItem(STORAGE_KEYS.idleThreshold)),
+    isRepeatEnabled: parseStoredSwitch(storage.getItem(STORAGE_KEYS.repeat)),
+    isMicSlapEnabled: parseStoredOptIn(storage.getItem(STORAGE_KEYS.micEnabled)),
+    isUsbMoanerEnabled: parseStoredOptIn(storage.getItem(STORAGE_KEYS.usbEnabled)),
+    micSensitivity: parseMicSensitivity(storage.getItem(STORAGE_KEYS.micSensitivity)),
+    library: parseStoredLibrary(storage.getItem(STORAGE_KEYS.library)),
   };
 }
 

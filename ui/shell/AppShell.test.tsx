@@ -383,3 +383,167 @@ describe("presence switches", () => {
     expect([checked(CALLS), checked(PRESENTATIONS)]).toStrictEqual(["true", "true"]);
   });
 });
+
+describe("settings and library across a restart", () => {
+  async function openSettings(fake = fakeBackend()) {
+    await start(fake);
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    return fake;
+  }
+
+  const checked = (name: string) => screen.getByRole("switch", { name }).getAttribute("aria-checked");
+  const libraryIds = () =>
+    Array.from(document.querySelectorAll<HTMLElement>(".sound-row")).map((row) => row.dataset.soundId);
+  const shownSettings = () => ({
+    custom: screen.getByRole("spinbutton", { name: "Custom" }).getAttribute("value"),
+    repeat: checked("Repeat Mode"),
+    mic: checked("Slap Detection"),
+    usb: checked("USB Sentinel"),
+    sensitivity: screen.getByRole("slider", { name: "Sensitivity Threshold" }).getAttribute("value"),
+    library: libraryIds(),
+  });
+
+  it("the very first push carries the stored detector settings", async () => {
+    localStorage.setItem("bonko_mic_enabled", "true");
+    localStorage.setItem("bonko_usb_enabled", "true");
+    localStorage.setItem("bonko_mic_sensitivity", "0.27");
+    const fake = await start();
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({
+      micEnabled: true,
+      micSensitivity: 0.27,
+      usbEnabled: true,
+    });
+  });
+
+  it("a fresh profile starts as before and stores the start values, but no library", async () => {
+    const fake = await openSettings();
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({
+      micEnabled: false,
+      micSensitivity: 0.5,
+      usbEnabled: false,
+    });
+    expect(screen.getByRole("button", { name: "3m", pressed: true })).toBeTruthy();
+    expect([checked("Repeat Mode"), checked("Slap Detection"), checked("USB Sentinel")]).toStrictEqual([
+      "true",
+      "false",
+      "false",
+    ]);
+    expect(libraryIds()).toHaveLength(8);
+    expect(
+      ["bonko_idle_threshold", "bonko_repeat", "bonko_mic_enabled", "bonko_usb_enabled", "bonko_mic_sensitivity"].map(
+        (key) => localStorage.getItem(key),
+      ),
+    ).toStrictEqual(["180", "true", "false", "false", "0.5"]);
+    expect(localStorage.getItem("bonko_library")).toBeNull();
+  });
+
+  it("keeps every setting and the library changed through the view", async () => {
+    const fake = await openSettings();
+    fireEvent.change(screen.getByRole("spinbutton", { name: "Custom" }), { target: { value: "-5" } });
+    fireEvent.click(screen.getByRole("switch", { name: "Repeat Mode" }));
+    fireEvent.click(screen.getByRole("switch", { name: "Slap Detection" }));
+    fireEvent.click(screen.getByRole("switch", { name: "USB Sentinel" }));
+    fireEvent.change(screen.getByRole("slider", { name: "Sensitivity Threshold" }), { target: { value: "0.73" } });
+    fireEvent.click(screen.getByRole("button", { name: "Delete 🐐 Goat" }));
+    fake.dialog.answer = "/home/ana/gone.wav";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    fake.dialog.answer = "C:\\Users\\Ana\\Ã©.mp3";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    fireEvent.click(screen.getByRole("button", { name: "Select Ã©.mp3" }));
+    await elapse(0);
+    const before = shownSettings();
+    expect(before).toMatchObject({ custom: "-5", repeat: "false", mic: "true", usb: "true", sensitivity: "0.73" });
+    expect(before.library).toHaveLength(9);
+    cleanup();
+
+    // The first imported file is gone from the disk by now: it stays listed all the same.
+    const again = await openSettings();
+    expect(shownSettings()).toStrictEqual(before);
+    expect(screen.getByRole("button", { name: "Play gone.wav" })).toBeTruthy();
+    expect(again.callsOf("set_feature_config")[0]?.args).toStrictEqual({
+      micEnabled: true,
+      micSensitivity: 0.73,
+      usbEnabled: true,
+      sounds: [{ id: before.library.at(-1), name: "Ã©.mp3", file: "C:\\Users\\Ana\\Ã©.mp3" }],
+      quietDuringCalls: true,
+      quietDuringPresentations: true,
+    });
+  });
+
+  it("a threshold of 0 survives, and a preset after it too", async () => {
+    await openSettings();
+    fireEvent.change(screen.getByRole("spinbutton", { name: "Custom" }), { target: { value: "0" } });
+    cleanup();
+    await openSettings();
+    expect(screen.getByRole("spinbutton", { name: "Custom" }).getAttribute("value")).toBe("0");
+    fireEvent.click(screen.getByRole("button", { name: "10s" }));
+    cleanup();
+    await openSettings();
+    expect(screen.getByRole("button", { name: "10s", pressed: true })).toBeTruthy();
+  });
+
+  it("a damaged library shows the catalogue, and its text stays aside through later writes", async () => {
+    const damaged = '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"mine.wav"';
+    localStorage.setItem("bonko_library", damaged);
+    const fake = await openSettings();
+    expect(libraryIds()).toHaveLength(8);
+    expect(localStorage.getItem("bonko_library_damaged")).toBe(damaged);
+    // Nothing is written over it until the library changes.
+    expect(localStorage.getItem("bonko_library")).toBe(damaged);
+
+    fake.dialog.answer = "/home/ana/new.wav";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    fireEvent.click(screen.getByRole("button", { name: "Delete 💨 Fart" }));
+    expect(JSON.parse(localStorage.getItem("bonko_library") ?? "")).toMatchObject({
+      deleted: ["fart"],
+      imported: [{ name: "new.wav", file: "/home/ana/new.wav" }],
+    });
+    cleanup();
+
+    await openSettings();
+    expect(libraryIds()).toHaveLength(8);
+    expect(localStorage.getItem("bonko_library_damaged")).toBe(damaged);
+    expect(localStorage.getItem("bonko_library_damaged_2")).toBeNull();
+  });
+
+  it("with every aside key taken by other texts, the damaged library is left as it is", async () => {
+    for (const key of ["bonko_library_damaged", "bonko_library_damaged_2", "bonko_library_damaged_3"]) {
+      localStorage.setItem(key, `earlier ${key}`);
+    }
+    localStorage.setItem("bonko_library", "not json");
+    const fake = await openSettings();
+    fake.dialog.answer = "/home/ana/new.wav";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    expect(screen.getByRole("button", { name: "Play new.wav" })).toBeTruthy();
+    expect(localStorage.getItem("bonko_library")).toBe("not json");
+    expect(localStorage.getItem("bonko_library_damaged_3")).toBe("earlier bonko_library_damaged_3");
+  });
+
+  // Every row is a few elements and three icons: the test DOM takes about 17 ms
+  // a row on a busy machine, so 10 000 rows would take minutes here. A generous
+  // limit, since the fifty rows shown are still slow work for it.
+  it("a library of 10 000 imports shows its first rows and keeps every entry", { timeout: 60_000 }, async () => {
+    const imported = Array.from({ length: 10_000 }, (_, index) => ({
+      id: `i${index}`,
+      name: `clip ${index}.wav`,
+      file: `/home/ana/clip ${index}.wav`,
+    }));
+    localStorage.setItem("bonko_library", JSON.stringify({ deleted: [], imported }));
+    const fake = await openSettings();
+    expect(libraryIds()).toHaveLength(50);
+    expect(screen.getByRole("button", { name: "Show all 10008 sounds" })).toBeTruthy();
+
+    fake.dialog.answer = "/home/ana/one more.wav";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    const stored = JSON.parse(localStorage.getItem("bonko_library") ?? "") as { imported: unknown[] };
+    expect(stored.imported).toHaveLength(10_001);
+    expect(stored.imported.slice(0, 10_000)).toStrictEqual(imported);
+    expect(screen.getByRole("button", { name: "Show all 10009 sounds" })).toBeTruthy();
+  });
+});

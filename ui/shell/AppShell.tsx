@@ -14,6 +14,7 @@ import { useSlapSubscription } from "./useSlapSubscription";
 import { useSplash } from "./useSplash";
 import { usePageVisibility } from "./usePageVisibility";
 import { useSettingsState } from "./useSettingsState";
+import { useStoredSettings } from "./useStoredSettings";
 import { useStoredText } from "./useStoredText";
 import { useThemeAttribute } from "./useThemeAttribute";
 
@@ -56,6 +57,7 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
     STORAGE_KEYS.quietDuringPresentations,
     storedSwitchText(presence.isQuietDuringPresentations),
   );
+  useStoredSettings(storage, { idle, detectors, sounds: library.sounds, storedLibrary: stored.library });
 
   const countSlap = useCallback(() => {
     setSlaps((count) => count + 1);

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { type StoredPreferences, toggledTheme } from "../preferences/storedPreferences";
 import type { Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "../settings/settingsGroups";
-import { SOUND_CATALOGUE, type SoundEntry } from "../sounds/soundCatalogue";
+import type { SoundEntry } from "../sounds/soundCatalogue";
 import type { SoundLibraryState } from "../sounds/SoundLibrary";
 
 export interface SettingsState {
@@ -13,20 +13,20 @@ export interface SettingsState {
 }
 
 /**
- * Everything the settings view changes, grouped as the view shows it. What is
- * not in `stored` starts afresh at every launch: the detectors, for one, stay
- * off until the user turns them on in this run.
+ * Everything the settings view changes, grouped as the view shows it, each
+ * starting from what was stored, so the first feature push already carries
+ * the stored detector settings.
  */
 export function useSettingsState(stored: StoredPreferences): SettingsState {
-  const [idleThreshold, setIdleThreshold] = useState(180);
-  const [isRepeatEnabled, setIsRepeatEnabled] = useState(true);
+  const [idleThreshold, setIdleThreshold] = useState(stored.idleThreshold);
+  const [isRepeatEnabled, setIsRepeatEnabled] = useState(stored.isRepeatEnabled);
   const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
   const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(stored.isQuietDuringPresentations);
-  const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(false);
-  const [micSensitivity, setMicSensitivity] = useState(0.5);
-  const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
+  const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(stored.isMicSlapEnabled);
+  const [micSensitivity, setMicSensitivity] = useState(stored.micSensitivity);
+  const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(stored.isUsbMoanerEnabled);
   const [activeSoundId, setActiveSoundId] = useState(stored.activeSoundId);
-  const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
+  const [sounds, setSounds] = useState<readonly SoundEntry[]>(stored.library.sounds);
   const [theme, setTheme] = useState(stored.theme);
 
   return {

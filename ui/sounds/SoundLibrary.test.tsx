@@ -18,15 +18,15 @@ afterEach(() => {
 });
 
 /** The library over real state, as the shell holds it. */
-function show(activeId = "default") {
+function show(activeId = "default", initialSounds: readonly SoundEntry[] = SOUND_CATALOGUE) {
   const fake = fakeBackend();
   const state: { sounds: readonly SoundEntry[]; activeSoundId: string } = {
-    sounds: SOUND_CATALOGUE,
+    sounds: initialSounds,
     activeSoundId: activeId,
   };
   function Harness() {
     const [activeSoundId, setActiveSoundId] = useState(activeId);
-    const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
+    const [sounds, setSounds] = useState<readonly SoundEntry[]>(initialSounds);
     state.sounds = sounds;
     state.activeSoundId = activeSoundId;
     return (
@@ -100,6 +100,36 @@ describe("rows", () => {
     const ids = state.sounds.map((sound) => sound.id);
     expect(ids).toStrictEqual(["default", "sexy", "goat", "yamete", "whiny", "uoooo", "weird"]);
     expect(document.activeElement?.getAttribute("aria-label")).toBe("Play 🗣️ Whiny");
+  });
+});
+
+// Each row costs the test DOM tens of milliseconds on a busy machine: a
+// generous limit for these two.
+describe("a long library", { timeout: 30_000 }, () => {
+  const imports = (count: number) =>
+    Array.from({ length: count }, (_, index) => ({
+      id: `i${index}`,
+      name: `clip ${index}.wav`,
+      file: `/home/ana/clip ${index}.wav`,
+      desc: "Imported sound",
+    }));
+
+  it("shows every row up to the first fifty, with no button", () => {
+    show("default", [...SOUND_CATALOGUE, ...imports(50 - SOUND_CATALOGUE.length)]);
+    expect(rows()).toHaveLength(50);
+    expect(screen.queryByRole("button", { name: /^Show all/ })).toBeNull();
+  });
+
+  it("shows the first fifty rows, then all of them on request, an import included", async () => {
+    const { fake, state } = show("default", [...SOUND_CATALOGUE, ...imports(50)]);
+    expect(rowIds()).toStrictEqual(state.sounds.slice(0, 50).map((sound) => sound.id));
+    fake.dialog.answer = "/home/ana/new.wav";
+    await press(/Import Customs/);
+    expect(rows()).toHaveLength(50);
+    await press("Show all 59 sounds");
+    expect(rowIds()).toStrictEqual(state.sounds.map((sound) => sound.id));
+    expect(rowIds().at(-1)).toBe(state.sounds.at(-1)?.id);
+    expect(screen.queryByRole("button", { name: /^Show all/ })).toBeNull();
   });
 });
 

@@ -4,7 +4,7 @@ import { canDeleteSound } from "./canDeleteSound";
 import { ImportSoundButton } from "./ImportSoundButton";
 import { importedSoundName } from "./importedSoundName";
 import { randomSoundId } from "./randomSoundId";
-import type { SoundEntry } from "./soundCatalogue";
+import { IMPORTED_SOUND_DESC, type SoundEntry } from "./soundCatalogue";
 import { SoundRow } from "./SoundRow";
 
 /** The library's entries and the chosen one, as the shell holds them. */
@@ -20,14 +20,23 @@ export interface SoundLibraryProps extends SoundLibraryState {
 }
 
 /**
- * The Roast Library: preview, choose, delete and import sounds. Its one value
- * of its own is the row whose preview was last started here; it is not
- * cleared when the sound ends by itself, only by pressing the row again,
- * another row's preview, or leaving the view.
+ * A library edited by hand can hold thousands of entries. Rows past this many
+ * (ten windows' worth) wait behind a button that says how many there are, so
+ * opening the settings stays quick and every entry stays reachable.
+ */
+export const FIRST_SHOWN_ROWS = 50;
+
+/**
+ * The Roast Library: preview, choose, delete and import sounds. Its values of
+ * its own: the row whose preview was last started here, which is not cleared
+ * when the sound ends by itself, only by pressing the row again, another row's
+ * preview, or leaving the view; and whether a long library is shown in full.
  */
 export function SoundLibrary({ backend, activeSoundId, setActiveSoundId, sounds, setSounds }: SoundLibraryProps) {
   const { invoke, openAudioFile } = backend;
   const [previewingSoundId, setPreviewingSoundId] = useState<string | null>(null);
+  const [isShowingAll, setIsShowingAll] = useState(false);
+  const shownSounds = isShowingAll ? sounds : sounds.slice(0, FIRST_SHOWN_ROWS);
   const listRef = useRef<HTMLUListElement>(null);
 
   // Selecting or deleting removes the very button that was pressed; the focus
@@ -69,7 +78,7 @@ export function SoundLibrary({ backend, activeSoundId, setActiveSoundId, sounds,
       id: randomSoundId((id) => sounds.some((sound) => sound.id === id)),
       name: importedSoundName(path),
       file: path,
-      desc: "Imported sound",
+      desc: IMPORTED_SOUND_DESC,
     };
     // Appended to the library as it is now, not as it was when the dialog opened.
     setSounds((current) => [...current, entry]);
@@ -78,7 +87,7 @@ export function SoundLibrary({ backend, activeSoundId, setActiveSoundId, sounds,
   return (
     <div className="sound-library">
       <ul className="sound-library__list" aria-label="Roast Library" ref={listRef}>
-        {sounds.map((sound, index) => (
+        {shownSounds.map((sound, index) => (
           <SoundRow
             key={sound.id}
             sound={sound}
@@ -99,6 +108,17 @@ export function SoundLibrary({ backend, activeSoundId, setActiveSoundId, sounds,
           />
         ))}
       </ul>
+      {shownSounds.length < sounds.length && (
+        <button
+          type="button"
+          className="sound-library__show-all"
+          onClick={() => {
+            setIsShowingAll(true);
+          }}
+        >
+          Show all {sounds.length} sounds
+        </button>
+      )}
       <ImportSoundButton
         onImport={() => {
           void importSound();

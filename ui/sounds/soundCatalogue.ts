@@ -9,7 +9,10 @@ export interface SoundEntry {
   desc: string;
 }
 
-/** The built-in sounds, in library order; the library starts from these at every launch. */
+/** Every imported entry's description. */
+export const IMPORTED_SOUND_DESC = "Imported sound";
+
+/** The built-in sounds, in library order; a fresh library holds these. */
 export const SOUND_CATALOGUE: readonly SoundEntry[] = [
   { id: "default", name: "Bonko (Default)", file: "bonkooo.mp3", desc: "The classic focus alarm" },
   { id: "sexy", name: "💋 Woman", file: "sexy.mp3", desc: "Expressive MacBook vibes" },
