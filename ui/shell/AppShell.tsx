@@ -1,6 +1,9 @@
 import { useCallback, useState } from "react";
 import { DashboardView } from "../dashboard/DashboardView";
 import { useNagLoop } from "../nag/useNagLoop";
+import { usePause } from "../pause/usePause";
+import { usePauseRequests } from "../pause/usePauseRequests";
+import { useStatusReport } from "../pause/useStatusReport";
 import { STORAGE_KEYS, readStoredPreferences, storedSwitchText } from "../preferences/storedPreferences";
 import { SettingsView } from "../settings/SettingsView";
 import { activeSound } from "../sounds/soundCatalogue";
@@ -19,18 +22,19 @@ export type View = "tray" | "settings";
 export interface AppShellProps {
   backend: PageBackend;
   storage?: Storage;
+  /** Wall-clock time in milliseconds since the epoch: when a timed pause ends. */
+  clock?: () => number;
 }
 
 /**
  * The page's root and the one owner of its state: the views get values and
  * setters, never state of their own beyond what they alone show.
  */
-export function AppShell({ backend, storage = localStorage }: AppShellProps) {
+export function AppShell({ backend, storage = localStorage, clock = Date.now }: AppShellProps) {
   const { invoke, listen } = backend;
   const [stored] = useState(() => readStoredPreferences(storage));
 
   const [view, setView] = useState<View>("tray");
-  const [isPaused, setIsPaused] = useState(false);
   const [slaps, setSlaps] = useState(stored.slaps);
   const settings = useSettingsState(stored);
   const { idle, presence, detectors, library, appearance } = settings;
@@ -38,7 +42,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const sound = activeSound(library.sounds, library.activeSoundId);
 
   // Start-up runs in the order the effects are declared: theme and storage,
-  // the slap subscription, the nag loop's timer, the first feature push.
+  // the slap and pause subscriptions, the nag loop's timer, the first status
+  // report and feature push.
   useThemeAttribute(appearance.theme);
   useStoredText(storage, STORAGE_KEYS.theme, appearance.theme);
   useStoredText(storage, STORAGE_KEYS.slaps, String(slaps));
@@ -57,6 +62,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const subscription = useSlapSubscription(listen, countSlap);
 
   const isPageVisible = usePageVisibility();
+  const { isPaused, pausedUntil, togglePause, applyRequest } = usePause({ storage, clock, isPageVisible });
+  usePauseRequests(listen, applyRequest);
   const { idleSeconds, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold: idle.idleThreshold,
@@ -66,6 +73,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
     isPageVisible,
   });
 
+  // Today's nags are the session's for now.
+  useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: nags });
   useFeaturePush(invoke, { detectors, presence, activeSound: sound });
 
   const isReady = useSplash(subscription !== "pending", invoke);
@@ -99,13 +108,13 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
             slaps={slaps}
             focusTime={focusTime}
             isPaused={isPaused}
+            pausedUntil={pausedUntil}
             onOpenSettings={() => {
               setView("settings");
             }}
             onPreview={onPreview}
-            onPause={() => {
-              setIsPaused((paused) => !paused);
-            }}
+            onPause={togglePause}
+            onTimedPause={applyRequest}
           />
         ) : (
           <SettingsView backend={backend} {...settings} slaps={slaps} onBack={leaveSettings} />
