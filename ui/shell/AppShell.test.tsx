@@ -124,13 +124,13 @@ describe("start-up", () => {
 
   it("goes on after a failed subscription and keeps trying to subscribe", async () => {
     const fake = fakeBackend();
-    fake.failNextSubscriptions(2);
+    fake.failNextSubscriptions(2, "slap");
     await start(fake);
     expect(errorLog).toHaveBeenCalledWith("Failed to subscribe to slap events:", expect.any(Error));
     await elapse(SPLASH_MS);
     expect(fake.callsOf("show_main_window")).toHaveLength(1);
     await elapse(10_000);
-    expect(fake.listen).toHaveBeenCalledTimes(3);
+    expect(fake.listen.mock.calls.filter(([event]) => event === "slap")).toHaveLength(3);
     act(() => {
       fake.emit("slap");
     });
@@ -207,7 +207,7 @@ describe("dashboard operations", () => {
     expect(fake.commands()).toStrictEqual([]);
     fireEvent.click(screen.getByRole("button", { name: "Resume Guard" }));
     await elapse(1000);
-    expect(fake.commands()).toStrictEqual(["get_idle_time"]);
+    expect(fake.commands()).toStrictEqual(["report_status", "get_idle_time"]);
   });
 });
 
