@@ -78,16 +78,19 @@ describe("DashboardView", () => {
     expect(props.onPause).not.toHaveBeenCalled();
   });
 
+  const text = (container: HTMLElement, selector: string) => container.querySelector(selector)?.textContent ?? null;
+  const at = (...parts: [number, number, number, number, number, number]) => new Date(...parts).getTime();
+
   it.each([
     { what: "watching", isPaused: false, pausedUntil: null, choices: 3, end: null },
     { what: "paused without an end", isPaused: true, pausedUntil: null, choices: 0, end: null },
-    { what: "paused until 09:05", isPaused: true, pausedUntil: new Date(2026, 3, 14, 9, 5, 40).getTime(), choices: 0, end: "until 09:05" },
-    { what: "paused until 23:59", isPaused: true, pausedUntil: new Date(2026, 11, 31, 23, 59, 59).getTime(), choices: 0, end: "until 23:59" },
-  ])("$what: $choices timed choices, end $end, and the pause button as ever", ({ isPaused, pausedUntil, choices, end }) => {
+    { what: "timed", isPaused: true, pausedUntil: at(2026, 3, 14, 9, 5, 40), choices: 0, end: "until 09:05" },
+    { what: "timed", isPaused: true, pausedUntil: at(2026, 11, 31, 23, 59, 59), choices: 0, end: "until 23:59" },
+  ])("$what: $choices timed choices, end $end, the pause button as ever", ({ isPaused, pausedUntil, choices, end }) => {
     const { view } = show({ isPaused, pausedUntil });
     expect(screen.queryAllByRole("button", { name: /^Pause (for|until)/ })).toHaveLength(choices);
-    expect(view.container.querySelector(".dashboard__pause-end")?.textContent ?? null).toBe(end);
-    expect(view.container.querySelector(".dashboard__pause")?.textContent).toBe(isPaused ? "Resume Guard" : "Pause Session");
-    expect(view.container.querySelector(".dashboard__idle-text")?.textContent).toBe(isPaused ? "TIMER STANDBY" : "IDLE FOR 00:00:00");
+    expect(text(view.container, ".dashboard__pause-end")).toBe(end);
+    expect(text(view.container, ".dashboard__pause")).toBe(isPaused ? "Resume Guard" : "Pause Session");
+    expect(text(view.container, ".dashboard__idle-text")).toBe(isPaused ? "TIMER STANDBY" : "IDLE FOR 00:00:00");
   });
 });

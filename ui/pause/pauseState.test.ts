@@ -107,7 +107,8 @@ describe("storedPause: the pause a stored end stands for at start", () => {
   });
 
   it("reads back what it keeps, and keeps nothing for a pause without an end", () => {
-    expect(storedPause(storedPauseText({ kind: "timed", until: ahead }), now)).toStrictEqual({ kind: "timed", until: ahead });
+    const pause = { kind: "timed", until: ahead } as const;
+    expect(storedPause(storedPauseText(pause), now)).toStrictEqual(pause);
     expect(storedPauseText({ kind: "open" })).toBeNull();
     expect(storedPauseText(WATCHING)).toBeNull();
   });
