@@ -12,9 +12,11 @@ function show(overrides: Partial<DashboardViewProps> = {}) {
     slaps: 0,
     focusTime: 0,
     isPaused: false,
+    pausedUntil: null,
     onOpenSettings: vi.fn(),
     onPreview: vi.fn(),
     onPause: vi.fn(),
+    onTimedPause: vi.fn(),
     ...overrides,
   };
   const view = render(<DashboardView {...props} />);
@@ -50,6 +52,9 @@ describe("DashboardView", () => {
       "Settings",
       "Preview Roast",
       "Pause Session",
+      "Pause for 30 minutes",
+      "Pause for 1 hour",
+      "Pause until tomorrow 06:00",
     ]);
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     fireEvent.click(screen.getByRole("button", { name: "Preview Roast" }));
@@ -57,5 +62,35 @@ describe("DashboardView", () => {
     expect(props.onOpenSettings).toHaveBeenCalledOnce();
     expect(props.onPreview).toHaveBeenCalledOnce();
     expect(props.onPause).toHaveBeenCalledOnce();
+    expect(props.onTimedPause).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { name: "Pause for 30 minutes", label: "30m", request: { kind: "for", seconds: 1800 } },
+    { name: "Pause for 1 hour", label: "1h", request: { kind: "for", seconds: 3600 } },
+    { name: "Pause until tomorrow 06:00", label: "Tomorrow", request: { kind: "tomorrow" } },
+  ])("offers a timed pause labelled $label that asks for $request", ({ name, label, request }) => {
+    const { props } = show();
+    const button = screen.getByRole("button", { name });
+    expect(button.textContent).toBe(label);
+    fireEvent.click(button);
+    expect(props.onTimedPause).toHaveBeenCalledExactlyOnceWith(request);
+    expect(props.onPause).not.toHaveBeenCalled();
+  });
+
+  const text = (container: HTMLElement, selector: string) => container.querySelector(selector)?.textContent ?? null;
+  const at = (...parts: [number, number, number, number, number, number]) => new Date(...parts).getTime();
+
+  it.each([
+    { what: "watching", isPaused: false, pausedUntil: null, choices: 3, end: null },
+    { what: "paused without an end", isPaused: true, pausedUntil: null, choices: 0, end: null },
+    { what: "timed", isPaused: true, pausedUntil: at(2026, 3, 14, 9, 5, 40), choices: 0, end: "until 09:05" },
+    { what: "timed", isPaused: true, pausedUntil: at(2026, 11, 31, 23, 59, 59), choices: 0, end: "until 23:59" },
+  ])("$what: $choices timed choices, end $end, the pause button as ever", ({ isPaused, pausedUntil, choices, end }) => {
+    const { view } = show({ isPaused, pausedUntil });
+    expect(screen.queryAllByRole("button", { name: /^Pause (for|until)/ })).toHaveLength(choices);
+    expect(text(view.container, ".dashboard__pause-end")).toBe(end);
+    expect(text(view.container, ".dashboard__pause")).toBe(isPaused ? "Resume Guard" : "Pause Session");
+    expect(text(view.container, ".dashboard__idle-text")).toBe(isPaused ? "TIMER STANDBY" : "IDLE FOR 00:00:00");
   });
 });

@@ -1,6 +1,9 @@
 import { ChartColumn, Clock, Mic, Pause, Play, Settings, Volume2, Zap } from "lucide-react";
+import type { TimedPauseRequest } from "../pause/pauseState";
 import { ActivityBars } from "./ActivityBars";
 import { CounterTile } from "./CounterTile";
+import { TimedPauseChoices } from "./TimedPauseChoices";
+import { formatClockTime } from "./formatClockTime";
 import { formatFocusTime } from "./formatFocusTime";
 import { formatIdleTime } from "./formatIdleTime";
 
@@ -10,9 +13,12 @@ export interface DashboardViewProps {
   slaps: number;
   focusTime: number;
   isPaused: boolean;
+  /** When a timed pause ends, in milliseconds since the epoch; null without one. */
+  pausedUntil: number | null;
   onOpenSettings: () => void;
   onPreview: () => void;
   onPause: () => void;
+  onTimedPause: (request: TimedPauseRequest) => void;
 }
 
 export function DashboardView({
@@ -21,9 +27,11 @@ export function DashboardView({
   slaps,
   focusTime,
   isPaused,
+  pausedUntil,
   onOpenSettings,
   onPreview,
   onPause,
+  onTimedPause,
 }: DashboardViewProps) {
   const PauseIcon = isPaused ? Play : Pause;
   return (
@@ -64,6 +72,13 @@ export function DashboardView({
           <PauseIcon size={14} fill="currentColor" />
           <span>{isPaused ? "Resume Guard" : "Pause Session"}</span>
         </button>
+        {/* Holds its height in every state, so that pausing never moves the card. */}
+        <div className="dashboard__pause-extra">
+          {!isPaused && <TimedPauseChoices onChoose={onTimedPause} />}
+          {isPaused && pausedUntil !== null && (
+            <p className="dashboard__pause-end">{`until ${formatClockTime(pausedUntil)}`}</p>
+          )}
+        </div>
       </div>
 
       <footer className="dashboard__footer">BONKO SYSTEM – RELEASE 2026.04</footer>

@@ -124,13 +124,13 @@ describe("start-up", () => {
 
   it("goes on after a failed subscription and keeps trying to subscribe", async () => {
     const fake = fakeBackend();
-    fake.failNextSubscriptions(2);
+    fake.failNextSubscriptions(2, "slap");
     await start(fake);
     expect(errorLog).toHaveBeenCalledWith("Failed to subscribe to slap events:", expect.any(Error));
     await elapse(SPLASH_MS);
     expect(fake.callsOf("show_main_window")).toHaveLength(1);
     await elapse(10_000);
-    expect(fake.listen).toHaveBeenCalledTimes(3);
+    expect(fake.listen.mock.calls.filter(([event]) => event === "slap")).toHaveLength(3);
     act(() => {
       fake.emit("slap");
     });
@@ -207,7 +207,7 @@ describe("dashboard operations", () => {
     expect(fake.commands()).toStrictEqual([]);
     fireEvent.click(screen.getByRole("button", { name: "Resume Guard" }));
     await elapse(1000);
-    expect(fake.commands()).toStrictEqual(["get_idle_time"]);
+    expect(fake.commands()).toStrictEqual(["report_status", "get_idle_time"]);
   });
 });
 
@@ -545,5 +545,68 @@ describe("settings and library across a restart", () => {
     expect(stored.imported).toHaveLength(10_001);
     expect(stored.imported.slice(0, 10_000)).toStrictEqual(imported);
     expect(screen.getByRole("button", { name: "Show all 10009 sounds" })).toBeTruthy();
+  });
+});
+
+describe("timed pauses through the shell", () => {
+  // 2026-04-14 14:30 local time.
+  const START = new Date(2026, 3, 14, 14, 30).getTime();
+  const MINUTE = 60_000;
+
+  async function startAt(stored: string | null = null) {
+    vi.setSystemTime(START);
+    if (stored !== null) localStorage.setItem("bonko_paused_until", stored);
+    const fake = await start();
+    await elapse(SPLASH_MS);
+    return fake;
+  }
+
+  it("30 minutes from the dashboard: until 15:00, nothing asked, then watching again by itself", async () => {
+    const fake = await startAt();
+    fireEvent.click(screen.getByRole("button", { name: "Pause for 30 minutes" }));
+    expect(screen.getByText("until 15:00")).toBeTruthy();
+    expect(screen.getByText("Resume Guard")).toBeTruthy();
+    expect(localStorage.getItem("bonko_paused_until")).toBe(String(START + SPLASH_MS + 30 * MINUTE));
+    fake.clearCalls();
+    await elapse(30 * MINUTE - 1);
+    expect(fake.commands()).toStrictEqual([]);
+    await elapse(1);
+    expect(screen.getByText("Pause Session")).toBeTruthy();
+    // The loop's next poll comes a full second after the pause.
+    await elapse(1000);
+    expect(localStorage.getItem("bonko_paused_until")).toBeNull();
+    expect(fake.commands()).toStrictEqual(["report_status", "get_idle_time"]);
+  });
+
+  it("a stored end survives the restart, and the command line's resume ends it", async () => {
+    const fake = await startAt(String(START + 45 * MINUTE));
+    expect(screen.getByText("until 15:15")).toBeTruthy();
+    expect(fake.callsOf("report_status")[0]?.args).toStrictEqual({
+      isPaused: true,
+      pausedUntil: START + 45 * MINUTE,
+      nagsToday: 0,
+    });
+    act(() => {
+      fake.emit("pause_request", { kind: "resume" });
+    });
+    expect(screen.getByText("Pause Session")).toBeTruthy();
+    expect(localStorage.getItem("bonko_paused_until")).toBeNull();
+  });
+
+  it("the command line's pause for 90 s and until tomorrow show their ends", async () => {
+    const fake = await startAt();
+    act(() => {
+      fake.emit("pause_request", { kind: "for", seconds: 90 });
+    });
+    expect(screen.getByText("until 14:31")).toBeTruthy();
+    act(() => {
+      fake.emit("pause_request", { kind: "tomorrow" });
+    });
+    expect(screen.getByText("until 06:00")).toBeTruthy();
+    expect(fake.callsOf("report_status").at(-1)?.args).toStrictEqual({
+      isPaused: true,
+      pausedUntil: new Date(2026, 3, 15, 6, 0).getTime(),
+      nagsToday: 0,
+    });
   });
 });

@@ -1,6 +1,9 @@
 import { useCallback, useState } from "react";
 import { DashboardView } from "../dashboard/DashboardView";
 import { useNagLoop } from "../nag/useNagLoop";
+import { usePause } from "../pause/usePause";
+import { usePauseRequests } from "../pause/usePauseRequests";
+import { useStatusReport } from "../pause/useStatusReport";
 import { STORAGE_KEYS, readStoredPreferences, storedSwitchText } from "../preferences/storedPreferences";
 import { SettingsView } from "../settings/SettingsView";
 import { activeSound } from "../sounds/soundCatalogue";
@@ -23,18 +26,19 @@ export type View = "tray" | "settings" | "history";
 export interface AppShellProps {
   backend: PageBackend;
   storage?: Storage;
+  /** Wall-clock time in milliseconds since the epoch: when a timed pause ends. */
+  clock?: () => number;
 }
 
 /**
  * The page's root and the one owner of its state: the views get values and
  * setters, never state of their own beyond what they alone show.
  */
-export function AppShell({ backend, storage = localStorage }: AppShellProps) {
+export function AppShell({ backend, storage = localStorage, clock = Date.now }: AppShellProps) {
   const { invoke, listen } = backend;
   const [stored] = useState(() => readStoredPreferences(storage));
 
   const [view, setView] = useState<View>("tray");
-  const [isPaused, setIsPaused] = useState(false);
   const [slaps, setSlaps] = useState(stored.slaps);
   const [historySeries, setHistorySeries] = useState<ChartSeries>("nags");
   const statistics = useStatistics({ storage });
@@ -45,7 +49,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const sound = activeSound(library.sounds, library.activeSoundId);
 
   // Start-up runs in the order the effects are declared: theme and storage,
-  // the slap subscription, the nag loop's timer, the first feature push.
+  // the slap and pause subscriptions, the nag loop's timer, the first status
+  // report and feature push.
   useThemeAttribute(appearance.theme);
   useStoredText(storage, STORAGE_KEYS.theme, appearance.theme);
   useStoredText(storage, STORAGE_KEYS.slaps, String(slaps));
@@ -66,6 +71,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
   const subscription = useSlapSubscription(listen, countSlap);
 
   const isPageVisible = usePageVisibility();
+  const { isPaused, pausedUntil, togglePause, applyRequest } = usePause({ storage, clock, isPageVisible });
+  usePauseRequests(listen, applyRequest);
   const { idleSeconds, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold: idle.idleThreshold,
@@ -77,6 +84,8 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
     onActivePoll: statistics.recordActivePoll,
   });
 
+  // Today's nags are the session's for now.
+  useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: nags });
   useFeaturePush(invoke, { detectors, presence, activeSound: sound });
 
   const isReady = useSplash(subscription !== "pending", invoke);
@@ -110,13 +119,13 @@ export function AppShell({ backend, storage = localStorage }: AppShellProps) {
             slaps={slaps}
             focusTime={focusTime}
             isPaused={isPaused}
+            pausedUntil={pausedUntil}
             onOpenSettings={() => {
               setView("settings");
             }}
             onPreview={onPreview}
-            onPause={() => {
-              setIsPaused((paused) => !paused);
-            }}
+            onPause={togglePause}
+            onTimedPause={applyRequest}
           />
         ) : view === "settings" ? (
           <SettingsView

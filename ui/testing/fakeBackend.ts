@@ -23,6 +23,7 @@ export function fakeBackend() {
     other: null,
   };
   let listenFailures = 0;
+  let failingEvent: string | null = null;
   let releaseSubscriptions: (() => void) | null = null;
   let held: Promise<void> | null = null;
 
@@ -51,7 +52,7 @@ export function fakeBackend() {
 
   const listen = vi.fn(async (event: string, handler: EventHandler): Promise<Unlisten> => {
     if (held) await held;
-    if (listenFailures > 0) {
+    if (listenFailures > 0 && (failingEvent === null || failingEvent === event)) {
       listenFailures -= 1;
       throw new Error("bridge not ready");
     }
@@ -119,8 +120,10 @@ export function fakeBackend() {
     emit: (event: string, payload: unknown = null) => {
       for (const handler of handlers.get(event) ?? []) handler(payload);
     },
-    failNextSubscriptions: (count: number) => {
+    /** The next `count` subscriptions fail: to any event, or to `event` only. */
+    failNextSubscriptions: (count: number, event: string | null = null) => {
       listenFailures = count;
+      failingEvent = event;
     },
     holdSubscriptions: () => {
       held = new Promise((resolve) => {

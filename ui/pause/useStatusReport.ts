@@ -1,0 +1,16 @@
+import { useEffect } from "react";
+import type { PageBackend } from "../backend/client";
+import type { PageStatus } from "../backend/contract";
+
+/**
+ * Tells the backend where the page stands (for `bonko --status`) once at start
+ * and whenever one of the values changes, never on a timer. A report that fails
+ * leaves the backend with the last one it had; nothing on the page depends on it.
+ */
+export function useStatusReport(invoke: PageBackend["invoke"], { isPaused, pausedUntil, nagsToday }: PageStatus): void {
+  useEffect(() => {
+    invoke("report_status", { isPaused, pausedUntil, nagsToday }).catch((err: unknown) => {
+      console.error("Failed to report the page's status:", err);
+    });
+  }, [invoke, isPaused, pausedUntil, nagsToday]);
+}
