@@ -28,6 +28,7 @@ TEST_PACKAGES=(
   libsm-dev libice-dev  # the stand-in session manager of the log-out test
   mutter kwin-wayland plasma-wayland-protocols  # the real compositors' idle time test (KWin's fake-input protocol)
   qt6-wayland  # the program as a Wayland client with no X server
+  python3-fonttools  # scripts/make-emoji-font.py; it fetches the emoji font's package itself, never installed
 )
 
 want=("${BUILD_PACKAGES[@]}")

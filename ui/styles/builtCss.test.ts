@@ -20,7 +20,7 @@ describe("the built style sheet", () => {
     for (const tooNew of ["oklch(", "color-mix(", ":has(", "&"]) expect(css).not.toContain(tooNew);
     // Fonts come with the page, from no outside address.
     expect(css).not.toMatch(/url\((["']?)https?:/);
-    for (const family of ["outfit-latin-900", "inter-latin-400"]) {
+    for (const family of ["outfit-latin-900", "inter-latin-400", "bonko-emoji"]) {
       expect(files.some((file) => file.fileName.includes(family) && file.fileName.endsWith(".woff2"))).toBe(true);
     }
   }, 60_000);
