@@ -593,6 +593,22 @@ describe("timed pauses through the shell", () => {
     expect(localStorage.getItem("bonko_paused_until")).toBeNull();
   });
 
+  it("every command-line request is answered with a report, even one that changes nothing", async () => {
+    const fake = await startAt();
+    const reports = () => fake.callsOf("report_status").length;
+    const before = reports();
+    act(() => {
+      fake.emit("pause_request", { kind: "resume" });
+    });
+    await elapse(0);
+    expect(reports()).toBe(before + 1);
+    expect(fake.callsOf("report_status").at(-1)?.args).toStrictEqual({
+      isPaused: false,
+      pausedUntil: null,
+      nagsToday: 0,
+    });
+  });
+
   it("the command line's pause for 90 s and until tomorrow show their ends", async () => {
     const fake = await startAt();
     act(() => {

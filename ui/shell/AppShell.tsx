@@ -11,6 +11,7 @@ import type { ChartSeries } from "../stats/chartBars";
 import { HistoryView } from "../stats/HistoryView";
 import { useStatistics } from "../stats/useStatistics";
 import type { PageBackend } from "../backend/client";
+import type { PauseRequest } from "../backend/contract";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
 import { useSlapSubscription } from "./useSlapSubscription";
@@ -72,7 +73,15 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
 
   const isPageVisible = usePageVisibility();
   const { isPaused, pausedUntil, togglePause, applyRequest } = usePause({ storage, clock, isPageVisible });
-  usePauseRequests(listen, applyRequest);
+  const [requestsTaken, setRequestsTaken] = useState(0);
+  const takeRequest = useCallback(
+    (request: PauseRequest) => {
+      applyRequest(request);
+      setRequestsTaken((count) => count + 1);
+    },
+    [applyRequest],
+  );
+  usePauseRequests(listen, takeRequest);
   const { idleSeconds, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold: idle.idleThreshold,
@@ -84,8 +93,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     onActivePoll: statistics.recordActivePoll,
   });
 
-  // Today's nags are the session's for now.
-  useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: nags });
+  useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: statistics.nagsToday }, requestsTaken);
   useFeaturePush(invoke, { detectors, presence, activeSound: sound });
 
   const isReady = useSplash(subscription !== "pending", invoke);

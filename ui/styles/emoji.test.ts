@@ -11,6 +11,9 @@ import { describe, expect, it } from "vitest";
 const stylesFolder = dirname(fileURLToPath(import.meta.url));
 const pageRoot = join(stylesFolder, "..");
 const PICTOGRAPH = /\p{Extended_Pictographic}/u;
+// What is drawn as an emoji: a character shown that way by default, or any
+// pictograph asked for in colour. A plain © or ™ is text, and the text fonts have it.
+const SHOWN_AS_EMOJI = /\p{Emoji_Presentation}|\p{Extended_Pictographic}\uFE0F/gu;
 // The joiner and the variation selectors steer the glyphs around them: drawn by
 // nothing, but part of an emoji's text.
 const isSteering = (point: number) => point === 0x200d || (point >= 0xfe00 && point <= 0xfe0f);
@@ -43,9 +46,9 @@ function emojiRange(): Set<number> {
 describe("the page's emoji font", () => {
   const range = emojiRange();
 
-  it("covers every pictograph in the page's sources and tests", () => {
+  it("covers every emoji in the page's sources and tests", () => {
     const uncovered = sources(pageRoot).flatMap((file) =>
-      [...readFileSync(file, "utf8").matchAll(new RegExp(PICTOGRAPH, "gu"))]
+      [...readFileSync(file, "utf8").matchAll(SHOWN_AS_EMOJI)]
         .filter(([emoji = ""]) => !range.has(emoji.codePointAt(0) ?? 0))
         .map(([emoji = ""]) => `${emoji} in ${relative(pageRoot, file)}`),
     );
