@@ -1,7 +1,7 @@
 // The sound library on the real program: files imported through the native
 // open-file dialog, driven as a person would (a path typed, Enter), previewed
 // and heard at the sound server's sink; a cancelled dialog; and a library that
-// starts again from the built-in sounds at the next launch.
+// the next launch shows as the user left it.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -116,14 +116,15 @@ test('a cancelled dialog changes nothing and logs nothing', { timeout: 120_000 }
   assert.deepEqual(consoleErrors, []);
 });
 
-test('the next launch starts again from the built-in sounds', { timeout: 180_000 }, async () => {
+test('the next launch shows the library as the user left it', { timeout: 180_000 }, async () => {
   const page = await settingsPage();
   if ((await rowIds(page)).length === 8) await importThroughDialog(page, wavPath);
   await page.locator('[data-sound-id="fart"]').hover();
   await page.getByRole('button', { name: 'Delete 💨 Fart' }).click();
-  assert.ok(!(await rowIds(page)).includes('fart'));
+  const left = await rowIds(page);
+  assert.ok(!left.includes('fart'));
 
   assert.equal((await bonko.stop('SIGTERM')).code, 0);
   const next = await launchIntoSettings();
-  assert.deepEqual(await rowIds(next), BUILT_IN);
+  assert.deepEqual(await rowIds(next), left);
 });
