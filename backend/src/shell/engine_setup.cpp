@@ -44,6 +44,11 @@ EngineEnvironment configureWebEngine() {
   // The page never needs more than one renderer; keep the footprint of a
   // program that sits in the tray all day small.
   flags += " --renderer-process-limit=1";
+  // The second zygote only serves helper processes that run outside the sandbox;
+  // the engine runs none here (drawing and networking stay in the program), yet
+  // the zygote would sit idle all day with its own copy of the engine's relocated
+  // data, some 8 MB. Should one be needed, it is started directly instead.
+  flags += " --no-unsandboxed-zygote";
   // Only the engine's own fatal errors may reach standard error.
   flags += " --log-level=3";
 

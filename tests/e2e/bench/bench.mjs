@@ -11,8 +11,9 @@
 //           debugging port (the client detached while measuring, the port open): CPU
 //           over 30 s with slap detection off and on (a clocked microphone: a null sink's
 //           monitor), with the dashboard shown (opened from the tray), and
-//           closed to the tray again; PSS per process in each state (file pages the
-//           machine evicts make PSS swing under load: anonymous memory is beside it).
+//           closed to the tray again, and closed again after five more shows; PSS
+//           and anonymous memory per process in each state (file pages the machine
+//           evicts make PSS swing under load: anonymous memory is beside it).
 //   sound   play_sound answered -> first loud 10 ms at the sink (20 plays of a built-in
 //           MP3), stop_sound answered -> the sink's last loud 10 ms of a tone (20 stops)
 //   clap    a clap written into the fifo microphone -> the program's sound at the sink
@@ -40,6 +41,7 @@ const WARM_STARTS = 5;
 const ROUND_TRIPS = 1000;
 const SETTLE_MS = 10_000;
 const CPU_MS = 30_000;
+const SHOW_CYCLES = 5;
 const PLAYS = 20;
 const CLAPS = 15;
 
@@ -80,8 +82,12 @@ function printUsage(label, cpu, memory) {
   const threads = cpu.busiest.slice(0, 6).map((t) => `${t.comm} (${t.process}) ${t.percent.toFixed(2)} %`);
   if (threads.length) console.log(`    busiest threads: ${threads.join(', ')}`);
   if (memory) {
-    const parts = memory.processes.map((entry) => `${entry.comm} ${entry.pssMb.toFixed(1)}`);
-    console.log(`    PSS ${memory.pssMb.toFixed(1)} MB (${parts.join(', ')}); anonymous ${memory.anonMb.toFixed(1)} MB`);
+    console.log(`    PSS ${memory.pssMb.toFixed(1)} MB, anonymous ${memory.anonMb.toFixed(1)} MB` +
+      ` (${memory.pssAnonMb.toFixed(1)} MB with shared pages counted once)`);
+    for (const entry of memory.processes) {
+      console.log(`      ${entry.role.padEnd(10)} PSS ${entry.pssMb.toFixed(1).padStart(5)}  anon ${entry.anonMb.toFixed(1).padStart(5)}` +
+        `  anon shared once ${entry.pssAnonMb.toFixed(1).padStart(5)}`);
+    }
   }
 }
 
@@ -110,13 +116,14 @@ async function startSection(session) {
   for (let i = 0; i < WARM_STARTS; i += 1) warm.push(await startToDomContentLoaded(session));
   console.log('start (spawn -> DOMContentLoaded)');
   console.log(`  new profile ${cold.toFixed(0)} ms; warm ${warm.map((value) => value.toFixed(0)).join(', ')} ms`);
-  record('start -> DOMContentLoaded, warm median', `${median(warm).toFixed(0)} ms`, '≤ 500 ms');
+  record('start -> DOMContentLoaded, warm median', `${median(warm).toFixed(0)} ms`, '≤ 400 ms');
 }
 
 async function bridgeSection(session) {
   const bonko = await session.launchBonko({ args: ['--minimized'] });
   try {
     await bonko.bridgeReady();
+    await waitPastSplash(bonko.page); // the splash's own work would be timed too
     const durations = await bonko.page.evaluate(async (count) => {
       const backend = window.__e2eBridge;
       for (let i = 0; i < 20; i += 1) await backend.invoke('get_idle_time', {});
@@ -132,6 +139,7 @@ async function bridgeSection(session) {
     console.log(`bridge round trip (get_idle_time x${ROUND_TRIPS})`);
     console.log(`  mean ${mean.toFixed(3)} ms, median ${median(durations).toFixed(3)}, p95 ${percentile(durations, 95).toFixed(3)}`);
     record('bridge round trip, mean', `${mean.toFixed(3)} ms`, '≤ 0.2 ms');
+    record('bridge round trip, median', `${median(durations).toFixed(3)} ms`, '');
   } finally {
     await bonko.stop();
   }
@@ -196,19 +204,37 @@ async function restSection(session) {
       await waitFor(() => isMainWindowViewable(session.display), { what: 'the window' });
       await page.waitForFunction(() => Boolean(document.querySelector('.dashboard__title')), null, { polling: 100 });
     });
-    const closed = await measureAfter('closed to the tray after being shown', async () => {
+    const hide = async () => {
       await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
       await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
+    };
+    const closed = await measureAfter('closed to the tray after being shown', hide);
+    // What is left after the user has looked in a few times: memory that a show
+    // takes and a hide never gives back would add up here.
+    const cycled = await measureAfter(`closed to the tray after ${SHOW_CYCLES} more shows`, async (page) => {
+      for (let cycle = 0; cycle < SHOW_CYCLES; cycle += 1) {
+        await clickTrayIcon(session);
+        await waitFor(() => isMainWindowViewable(session.display), { what: 'the window' });
+        await page.waitForFunction(() => Boolean(document.querySelector('.dashboard__title')), null, { polling: 100 });
+        await sleep(2_000);
+        await hide();
+      }
     });
     const perProcess = (memory) => memory.processes.map((entry) => entry.pssMb.toFixed(0)).join(' + ');
-    const pss = (memory) => `${memory.pssMb.toFixed(1)} MB (${perProcess(memory)}), anon ${memory.anonMb.toFixed(0)} MB`;
-    record('CPU hidden, slap detection off (as at log-in)', `${untouched.cpu.total.toFixed(2)} %`, '≤ 0.2 %');
-    record('CPU hidden, slap off / on (debugging port open)', `${off.cpu.total.toFixed(2)} % / ${on.cpu.total.toFixed(2)} %`, 'on ≤ 0.5 %');
+    const pss = (memory) => `${memory.pssMb.toFixed(1)} MB (${perProcess(memory)})`;
+    const anon = (memory) => `${memory.anonMb.toFixed(1)} MB (${memory.pssAnonMb.toFixed(1)} shared once)`;
+    record('CPU hidden, slap detection off (as at log-in)', `${untouched.cpu.total.toFixed(2)} %`, '≤ 0.15 %');
+    record('CPU hidden, slap off / on (debugging port open)', `${off.cpu.total.toFixed(2)} % / ${on.cpu.total.toFixed(2)} %`, 'on ≤ 0.4 %');
     record('CPU dashboard shown', `${shown.cpu.total.toFixed(1)} %`, '≤ 20 %');
-    record('CPU closed to the tray after being shown', `${closed.cpu.total.toFixed(2)} %`, '≤ 0.2 %');
-    record('PSS hidden since start', pss(untouched.memory), '≤ 180 MB');
+    record('CPU closed to the tray after being shown', `${closed.cpu.total.toFixed(2)} %`, '≤ 0.15 %');
+    record(`CPU closed after ${SHOW_CYCLES} more shows`, `${cycled.cpu.total.toFixed(2)} %`, '≤ 0.15 %');
+    record('anonymous memory hidden since start', anon(untouched.memory), '≤ 40 MB');
+    record('anonymous memory closed to the tray after being shown', anon(closed.memory), '≤ 40 MB');
+    record(`anonymous memory closed after ${SHOW_CYCLES} more shows`, anon(cycled.memory), '≤ 40 MB');
+    record('PSS hidden since start', pss(untouched.memory), 'reported');
     record('PSS shown', pss(shown.memory), '');
-    record('PSS closed to the tray after being shown', pss(closed.memory), '≤ 180 MB');
+    record('PSS closed to the tray after being shown', pss(closed.memory), `≤ ${(untouched.memory.pssMb + 5).toFixed(1)} MB (hidden since start + 5)`);
+    record(`PSS closed after ${SHOW_CYCLES} more shows`, pss(cycled.memory), '');
   } finally {
     await bonko.stop();
   }

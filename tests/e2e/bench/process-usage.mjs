@@ -79,17 +79,42 @@ export function anonKb(pid) {
   }
 }
 
+// Anonymous memory in kB with each page shared between processes split among
+// them. The engine's renderer is forked from its zygote and shares the pages the
+// dynamic loader wrote into the engine's library (some 5 MB): summed RssAnon
+// counts those once per process, this counts them once.
+export function pssAnonKb(pid) {
+  try {
+    const match = /^Pss_Anon:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// What a process of the tree is: the program itself, or the engine's zygote,
+// renderer or another helper (by its --type= argument).
+export function roleOf(pid, rootPid) {
+  if (pid === rootPid) return 'program';
+  try {
+    // The engine rewrites its processes' titles: the arguments may be one string.
+    const match = /(?:^|[\s\0])--type=([^\s\0]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+    return match ? match[1] : 'other';
+  } catch {
+    return 'gone';
+  }
+}
+
 // PSS and anonymous memory of each process of the tree, in MB.
 export function memoryNow(rootPid) {
   const processes = treeOf(rootPid).map((stat) => ({
     pid: stat.pid,
     comm: stat.comm,
+    role: roleOf(stat.pid, rootPid),
     pssMb: pssKb(stat.pid) / 1024,
     anonMb: anonKb(stat.pid) / 1024,
+    pssAnonMb: pssAnonKb(stat.pid) / 1024,
   }));
-  return {
-    processes,
-    pssMb: processes.reduce((sum, entry) => sum + entry.pssMb, 0),
-    anonMb: processes.reduce((sum, entry) => sum + entry.anonMb, 0),
-  };
+  const sum = (key) => processes.reduce((total, entry) => total + entry[key], 0);
+  return { processes, pssMb: sum('pssMb'), anonMb: sum('anonMb'), pssAnonMb: sum('pssAnonMb') };
 }

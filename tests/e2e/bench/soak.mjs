@@ -1,23 +1,27 @@
-// Runs the real program hidden in the tray for a while, nagging at a 10 s
-// threshold with repeat on (the pointer never moves, so every 10 s another nag),
-// and samples its process tree every minute: PSS, CPU, open file descriptors and
-// threads. Prints a table and the growth per hour of each figure; asserts nothing.
+// Runs the real program hidden in the tray for hours, nagging at a 10 s threshold
+// with repeat on (the pointer never moves, so every 10 s another nag), opens the
+// window from the tray and closes it again at even intervals, and samples the
+// whole process tree every minute: PSS and anonymous memory (total and per
+// process), CPU, threads and open file descriptors. Prints the samples and the
+// growth per hour of each figure, fitted by least squares to the minutes after
+// the warm-up; asserts nothing. Nothing is attached to the engine while it runs:
+// the nag count comes from `bonko --status`, as a status bar would read it.
 //
-//   node bench/soak.mjs [minutes]      (scripts/soak.sh)
+//   node bench/soak.mjs [minutes=120] [shows=20] [warm-up minutes=20]   (scripts/soak.sh)
 import { readdirSync } from 'node:fs';
 import { startEnvironment } from '../harness/environment.mjs';
-import { cpuTicks, descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
+import { cpuTicks } from '../harness/proc-tree.mjs';
 import { sleep, waitFor } from '../harness/wait.mjs';
 import { isMainWindowViewable, mainWindow, movePointer, sendCloseRequest } from '../harness/x11-windows.mjs';
-import { chooseIdlePreset, dashboardTexts, startDashboard } from '../page-session.mjs';
-import { anonKb } from './process-usage.mjs';
+import { chooseIdlePreset, clickTrayIcon, startDashboard } from '../page-session.mjs';
+import { memoryNow } from './process-usage.mjs';
 
-const minutes = Number(process.argv[2] ?? 30);
+const minutes = Number(process.argv[2] ?? 120);
+const shows = Number(process.argv[3] ?? 20);
+const warmUp = Number(process.argv[4] ?? 20);
 const SAMPLE_MS = 60_000;
 const TICKS_PER_SECOND = 100;
-
-const treePids = (pid) => [readProcStat(pid), ...descendantsOf(pid)].filter(Boolean).map((stat) => stat.pid);
-
+const SHOWN_MS = 3_000;
 
 const count = (dir) => {
   try {
@@ -28,18 +32,65 @@ const count = (dir) => {
 };
 
 function sample(rootPid) {
-  const pids = treePids(rootPid);
+  const memory = memoryNow(rootPid);
+  const pids = memory.processes.map((entry) => entry.pid);
+  const byRole = (role, key) =>
+    memory.processes.filter((entry) => entry.role === role).reduce((sum, entry) => sum + entry[key], 0);
   return {
-    pssMb: pids.reduce((sum, pid) => sum + pssKb(pid), 0) / 1024,
-    programPssMb: pssKb(rootPid) / 1024,
-    anonMb: pids.reduce((sum, pid) => sum + anonKb(pid), 0) / 1024,
-    programAnonMb: anonKb(rootPid) / 1024,
+    pssMb: memory.pssMb,
+    anonMb: memory.anonMb,
+    pssAnonMb: memory.pssAnonMb,
+    programAnonMb: byRole('program', 'anonMb'),
+    rendererAnonMb: byRole('renderer', 'anonMb'),
+    zygoteAnonMb: byRole('zygote', 'anonMb'),
     ticks: pids.reduce((sum, pid) => sum + cpuTicks(pid), 0),
-    fds: count(`/proc/${rootPid}/fd`),
-    threads: count(`/proc/${rootPid}/task`),
+    fds: pids.reduce((sum, pid) => sum + count(`/proc/${pid}/fd`), 0),
+    threads: pids.reduce((sum, pid) => sum + count(`/proc/${pid}/task`), 0),
     processes: pids.length,
   };
 }
+
+async function nagsToday(session) {
+  const started = session.spawnBonko({ args: ['--status'] });
+  const exit = await started.exited;
+  if (exit.code !== 0) return '?';
+  try {
+    return JSON.parse(started.stdout).nagsToday ?? '?';
+  } catch {
+    return '?';
+  }
+}
+
+async function showAndHide(session) {
+  await clickTrayIcon(session);
+  await waitFor(() => isMainWindowViewable(session.display), { timeoutMs: 60_000, what: 'the window' });
+  await sleep(SHOWN_MS);
+  await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
+  await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
+}
+
+// Least-squares slope of `key` against the minute, per hour, over `rows`.
+function growthPerHour(rows, key) {
+  const n = rows.length;
+  const mx = rows.reduce((s, r) => s + r.minute, 0) / n;
+  const my = rows.reduce((s, r) => s + r[key], 0) / n;
+  const sxy = rows.reduce((s, r) => s + (r.minute - mx) * (r[key] - my), 0);
+  const sxx = rows.reduce((s, r) => s + (r.minute - mx) ** 2, 0);
+  return (sxy / sxx) * 60;
+}
+
+const COLUMNS = [
+  ['PSS', 'pssMb', 1],
+  ['anon', 'anonMb', 1],
+  ['PssAnon', 'pssAnonMb', 1],
+  ['prog anon', 'programAnonMb', 1],
+  ['rend anon', 'rendererAnonMb', 1],
+  ['zyg anon', 'zygoteAnonMb', 1],
+  ['CPU %', 'cpu', 2],
+  ['fds', 'fds', 0],
+  ['threads', 'threads', 0],
+  ['procs', 'processes', 0],
+];
 
 const session = await startEnvironment();
 let bonko;
@@ -49,41 +100,37 @@ try {
   await chooseIdlePreset(bonko.page, '10s');
   await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
   await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
+  await bonko.browser.close(); // detaches; the program and its debugging port stay
 
-  console.log(`soak: ${minutes} min hidden, 10 s threshold, repeat on; one sample a minute`);
-  console.log('  min  total PSS MB  program PSS MB  total anon MB  program anon MB  CPU % (last min)  fds  threads  processes  nags');
+  const showEvery = shows > 0 ? Math.max(1, Math.floor(minutes / shows)) : Infinity;
+  console.log(`soak: ${minutes} min hidden, 10 s threshold, repeat on; shown and hidden ${shows} times` +
+    ` (every ${showEvery} min); one sample a minute; growth fitted from minute ${warmUp}`);
+  console.log(`  min ${COLUMNS.map(([title]) => title.padStart(9)).join(' ')}  nags  shown`);
   const rows = [];
   let last = sample(bonko.pid);
+  let shown = 0;
   const started = Date.now();
   for (let minute = 1; minute <= minutes; minute += 1) {
     await sleep(started + minute * SAMPLE_MS - Date.now());
     const now = sample(bonko.pid);
     const cpu = ((now.ticks - last.ticks) / TICKS_PER_SECOND / (SAMPLE_MS / 1000)) * 100;
-    const nags = (await dashboardTexts(bonko.page)).nags;
-    rows.push({ minute, ...now, cpu });
-    console.log(
-      `  ${String(minute).padStart(3)}  ${now.pssMb.toFixed(1).padStart(12)}  ${now.programPssMb.toFixed(1).padStart(14)}` +
-        `  ${now.anonMb.toFixed(1).padStart(13)}  ${now.programAnonMb.toFixed(1).padStart(15)}` +
-        `  ${cpu.toFixed(2).padStart(16)}  ${String(now.fds).padStart(3)}  ${String(now.threads).padStart(7)}` +
-        `  ${String(now.processes).padStart(9)}  ${String(nags).padStart(4)}`,
-    );
-    last = now;
+    const row = { minute, ...now, cpu };
+    rows.push(row);
+    const cells = COLUMNS.map(([, key, digits]) => row[key].toFixed(digits).padStart(9)).join(' ');
+    console.log(`  ${String(minute).padStart(3)} ${cells}  ${String(await nagsToday(session)).padStart(4)}  ${String(shown).padStart(5)}`);
+    last = sample(bonko.pid);
+    if (shown < shows && minute % showEvery === 0) {
+      await showAndHide(session);
+      shown += 1;
+    }
   }
-  if (rows.length >= 3) {
-    // Least-squares slope over the run after the first minute's warm-up, per hour.
-    const fit = (key) => {
-      const points = rows.slice(1);
-      const n = points.length;
-      const mx = points.reduce((s, r) => s + r.minute, 0) / n;
-      const my = points.reduce((s, r) => s + r[key], 0) / n;
-      const sxy = points.reduce((s, r) => s + (r.minute - mx) * (r[key] - my), 0);
-      const sxx = points.reduce((s, r) => s + (r.minute - mx) ** 2, 0);
-      return (sxy / sxx) * 60;
-    };
-    console.log('growth per hour (least squares over minutes 2..end):');
-    console.log(`  total PSS ${fit('pssMb').toFixed(2)} MB, program PSS ${fit('programPssMb').toFixed(2)} MB,` +
-      ` total anon ${fit('anonMb').toFixed(2)} MB, program anon ${fit('programAnonMb').toFixed(2)} MB,` +
-      ` CPU ${fit('cpu').toFixed(3)} points, fds ${fit('fds').toFixed(2)}, threads ${fit('threads').toFixed(2)}`);
+  const fitted = rows.filter((row) => row.minute >= warmUp);
+  if (fitted.length >= 3) {
+    console.log(`growth per hour (least squares over minutes ${warmUp}..${minutes}):`);
+    console.log('  ' + COLUMNS.map(([title, key]) => `${title} ${growthPerHour(fitted, key).toFixed(2)}`).join(', '));
+    const first = fitted[0];
+    const final = fitted[fitted.length - 1];
+    console.log(`  anon from minute ${first.minute} to ${final.minute}: ${first.anonMb.toFixed(1)} -> ${final.anonMb.toFixed(1)} MB`);
   }
 } finally {
   await bonko?.stop();
