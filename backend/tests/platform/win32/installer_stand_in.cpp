@@ -42,6 +42,8 @@ constexpr DWORD kConnectWaitMs = 250;
 // As long as the real program's `--quit` waits for the running one to end.
 constexpr int kQuitWaitMs = 15000;
 constexpr DWORD kGonePollMs = 100;
+// A status line is a few dozen bytes; more is not a Bonko answering.
+constexpr std::size_t kMaxLineBytes = 4096;
 
 void say(const std::string& line) {
   std::fprintf(stderr, "bonko stand-in: %s\n", line.c_str());
@@ -82,7 +84,7 @@ std::optional<std::string> readLine(HANDLE pipe) {
   std::string line;
   char c = 0;
   DWORD read = 0;
-  while (line.size() <= kMaxRemoteLineBytes * 64) {
+  while (line.size() <= kMaxLineBytes) {
     if (!ReadFile(pipe, &c, 1, &read, nullptr) || read == 0) return std::nullopt;
     if (c == '\n') return line;
     line += c;
@@ -150,10 +152,10 @@ int sendToRunning(const RemoteCommand& command) {
 void serveChannel(DWORD mainThread, const std::atomic<bool>& stopping) {
   const std::wstring path = pipePath();
   while (!stopping) {
-    const HANDLE pipe =
-        CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX,
-                         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                         PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    const HANDLE pipe = CreateNamedPipeW(
+        path.c_str(), PIPE_ACCESS_DUPLEX,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+        PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
       say("cannot serve the one-instance channel");
       return;
