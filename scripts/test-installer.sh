@@ -54,6 +54,7 @@ check "CPackConfig.cmake reads without invalid escapes" cmake -P "$work/read-con
 # second no longer has, which an upgrade must not leave behind.
 old_file=left-by-the-previous-version.txt
 echo "== Building the installers with makensis"
+declare -A installers
 for which in first second; do
   if [[ $which == first ]]; then export BONKO_INSTALLER_OLD_FILE=$old_file; else unset BONKO_INSTALLER_OLD_FILE; fi
   if ! cpack -G NSIS --config "$build/CPackConfig.cmake" -B "$work/$which" >"$work/cpack-$which.log" 2>&1; then
@@ -63,7 +64,7 @@ for which in first second; do
   fi
   installer=$(find "$work/$which" -maxdepth 1 -name 'bonko-*.exe' | head -n1)
   [[ -n $installer ]] || { echo "cpack made no installer" >&2; exit 1; }
-  declare "${which}_installer=$installer"
+  installers[$which]=$installer
 done
 unset BONKO_INSTALLER_OLD_FILE
 
@@ -104,7 +105,7 @@ run_installer() { # run_installer <installer> <step>
 }
 
 echo "== Install, silently, for the user"
-run_installer "$first_installer" install
+run_installer "${installers[first]}" install
 check "the program is in %LOCALAPPDATA%\\Programs\\Bonko\\bin" is_file "$install_dir/bin/bonko.exe"
 check "the uninstaller is beside it" is_file "$install_dir/Uninstall.exe"
 check "the Start-menu shortcut is in the user's Start menu" is_file "$start_menu/Bonko.lnk"
@@ -134,7 +135,7 @@ wine reg add "$approved_key" /v Bonko /t REG_BINARY /d 020000000000000000000000 
 check "the StartupApproved value is there" reg_has "$approved_key" Bonko
 
 echo "== Install again over the running Bonko (an upgrade)"
-run_installer "$second_installer" upgrade
+run_installer "${installers[second]}" upgrade
 stopped=false
 for _ in $(seq 1 600); do
   if ! kill -0 "$stand_in_pid" 2>/dev/null; then

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows programs under Wine: a private X server
 # and a throw-away Wine prefix, both in the caller's scratch folder `$work`.
 #   start_xvfb           sets DISPLAY and xvfb_pid
