@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   dbus pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   sox espeak-ng lame imagemagick ffmpeg
   mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  nsis  # makensis: the Windows installer, run under Wine (scripts/test-installer.sh)
   make  # PortAudio and FFmpeg cross-built for the Win32 tests (build-win32-audio-libs.sh)
   procps psmisc
   umockdev libumockdev-dev

@@ -26,61 +26,20 @@ fi
 echo "== Building the Windows tests in $build"
 (cd "$repo" && cmake --preset win32-tests-mingw >/dev/null && cmake --build --preset win32-tests-mingw)
 
+source "$repo/scripts/lib/wine-session.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-wine.XXXXXX")
-xvfb_pid=""
 pulse_pid=""
 
-export WINEPREFIX="$work/prefix"
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No .NET or browser engine: their installers would otherwise ask to download.
-# No debugger either: a crash must end the run at once, not wait for one.
-export WINEDLLOVERRIDES="mscoree,mshtml=,winedbg.exe=d"
-
 cleanup() {
-  # Only this prefix's server and the programs it still runs.
-  [[ -d $WINEPREFIX ]] && timeout 20 wineserver -k >/dev/null 2>&1 || true
-  local pid
-  for pid in "$xvfb_pid" "$pulse_pid"; do
-    [[ -n $pid ]] || continue
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_wine_session
+  if [[ -n $pulse_pid ]]; then
+    kill "$pulse_pid" 2>/dev/null || true
+    wait "$pulse_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-# Starts Xvfb on the first display number nobody holds. Another server may take a
-# number between the check and the start, so a server that dies is retried higher up.
-start_xvfb() {
-  local n waited
-  for n in $(seq 90 250); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for waited in $(seq 1 100); do
-      if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-        break
-      fi
-      if [[ -S /tmp/.X11-unix/X$n ]]; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    if [[ -n $xvfb_pid ]]; then
-      kill "$xvfb_pid" 2>/dev/null || true
-      wait "$xvfb_pid" 2>/dev/null || true
-      xvfb_pid=""
-    fi
-  done
-  echo "could not start Xvfb:" >&2
-  cat "$work/xvfb.log" >&2 || true
-  return 1
-}
 
 # A sound server of the tests' own, which Wine's audio driver reaches: the default
 # output is a null sink and the default recording device a steady tone, so the
@@ -115,15 +74,9 @@ start_pulseaudio() {
 
 start_xvfb
 start_pulseaudio
-echo "== Xvfb on $DISPLAY, PulseAudio on $PULSE_SERVER, Wine prefix in $WINEPREFIX"
+echo "== Xvfb on $DISPLAY, PulseAudio on $PULSE_SERVER, Wine prefix in $work/prefix"
 
-started=$SECONDS
-if ! timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&1; then
-  echo "wineboot failed:" >&2
-  cat "$work/wineboot.log" >&2
-  exit 1
-fi
-echo "== Wine prefix ready in $((SECONDS - started)) s"
+start_wine_prefix
 
 status=0
 timeout 300 wine "$test_exe" --gtest_color=no "$@" || status=$?

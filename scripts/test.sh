@@ -2,8 +2,9 @@
 # Installs what is needed, builds everything and runs every test:
 # page lint and unit tests, C++ format check and unit tests (also under the
 # address and undefined-behaviour sanitizers), the fuzz targets, the Win32 code
-# under Wine, every source of the Windows program type-checked with the MinGW
-# compiler, the platform without desktop services, the end-to-end tests against the real program, and the Debian
+# under Wine, the Windows installer under Wine, every source of the Windows
+# program type-checked with the MinGW compiler, the platform without desktop
+# services, the end-to-end tests against the real program, and the Debian
 # package (built, installed, run and purged).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,9 @@ bash scripts/test-fuzz.sh
 
 echo "== Win32 code under Wine"
 bash scripts/test-wine.sh
+
+echo "== Windows installer: built with makensis, installed, upgraded and uninstalled under Wine"
+bash scripts/test-installer.sh
 
 echo "== Windows program's sources: type-checked with the MinGW compiler"
 bash scripts/check-windows-sources.sh

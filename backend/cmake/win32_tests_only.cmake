@@ -52,3 +52,36 @@ foreach(folder IN ITEMS core platform lib devices audio)
   add_subdirectory(${backend_dir}/src/${folder} backend/src/${folder})
 endforeach()
 add_subdirectory(${backend_dir}/tests backend/tests)
+
+# The installer as it is made for Windows (backend/packaging/cpack.cmake), built
+# here with Debian's makensis and run under Wine by scripts/test-installer.sh.
+# Its payload: a stand-in bonko.exe (tests/platform/win32/installer_stand_in.cpp),
+# the sounds, and an empty file for each thing the program needs beside it that
+# only the Windows build with Qt and vcpkg makes (packaging/windows/stage-files.txt),
+# so the installed tree has the real one's shape.
+include(GNUInstallDirs)
+install(TARGETS bonko_installer_stand_in RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(sound IN ITEMS bonkooo fart goat male sexy uoooo yamete)
+  install(FILES ${PROJECT_SOURCE_DIR}/public/music/${sound}.mp3
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bonko/music)
+endforeach()
+set(placeholders ${PROJECT_BINARY_DIR}/installer-placeholders)
+file(REMOVE_RECURSE ${placeholders})
+file(STRINGS ${backend_dir}/packaging/windows/stage-files.txt stage_lines)
+foreach(line IN LISTS stage_lines)
+  if(line STREQUAL "" OR line MATCHES "^#" OR line MATCHES "^(bin/bonko\\.exe|share/)")
+    continue()
+  endif()
+  string(REGEX REPLACE " *\\|.*" "" place "${line}")
+  string(REPLACE "*" "0" place "${place}")
+  file(WRITE ${placeholders}/${place} "")
+endforeach()
+install(DIRECTORY ${placeholders}/ DESTINATION .)
+# A file only the first of two installers carries: an upgrade must not leave it.
+install(CODE [[
+  if(DEFINED ENV{BONKO_INSTALLER_OLD_FILE})
+    file(WRITE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/$ENV{BONKO_INSTALLER_OLD_FILE}" "old\n")
+  endif()
+]])
+set(BONKO_NSIS_TARGET amd64-unicode CACHE STRING "makensis Target of the installer")
+include(${backend_dir}/packaging/cpack.cmake)

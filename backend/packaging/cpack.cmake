@@ -19,17 +19,26 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   # An installer for the current user alone: no administrator rights, installed
   # under %LOCALAPPDATA%\Programs\Bonko, with a Start-menu shortcut and an
-  # uninstaller registered for the user. A running Bonko is closed first by both
-  # (nsis/close_running_bonko.nsh).
+  # uninstaller registered for the user, whether or not the installer runs
+  # elevated (the project's own script, nsis/NSIS.template.in). A running Bonko
+  # is closed first by both (nsis/close_running_bonko.nsh); the uninstaller also
+  # removes the autostart entry, and an upgrade removes the previous version's files.
   set(CPACK_GENERATOR NSIS)
+  # The values below hold NSIS's backslashes; CPack writes them into its own
+  # config as they are, where unescaped they are invalid CMake escapes.
+  set(CPACK_VERBATIM_VARIABLES ON)
+  set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY Bonko)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Bonko)
   set(CPACK_NSIS_PACKAGE_NAME Bonko)
   set(CPACK_NSIS_DISPLAY_NAME Bonko)
   set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
-  # CPack's script asks for administrator rights; the later line wins. Without
-  # them the installer writes the user's registry (HKCU) and Start menu.
-  set(CPACK_NSIS_DEFINES "RequestExecutionLevel user
+  # The official NSIS builds make 32-bit installers only (x86-unicode); Debian's
+  # also has the 64-bit stubs, which Wine without its 32-bit half needs
+  # (scripts/test-installer.sh).
+  set(BONKO_NSIS_TARGET x86-unicode CACHE STRING "makensis Target of the installer")
+  set(CPACK_NSIS_DEFINES "Unicode true
+Target ${BONKO_NSIS_TARGET}
 !include '${CMAKE_CURRENT_LIST_DIR}/nsis/close_running_bonko.nsh'")
   set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro BonkoCloseRunning")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro BonkoCloseRunning")

@@ -27,7 +27,7 @@ std::size_t countOf(std::string_view text, std::string_view needle) {
   return count;
 }
 
-TEST(ManifestResource, AsksForCommonControlsSixAndNothingElse) {
+TEST(ManifestResource, AsksForCommonControlsSixRunsAsInvokerOnWindowsTen) {
   const std::string manifest = manifestText();
   ASSERT_FALSE(manifest.empty()) << "no RT_MANIFEST resource 1";
 
@@ -35,9 +35,13 @@ TEST(ManifestResource, AsksForCommonControlsSixAndNothingElse) {
   EXPECT_EQ(countOf(manifest, "<assemblyIdentity"), 1u);
   EXPECT_NE(manifest.find(R"(name="Microsoft.Windows.Common-Controls")"), std::string::npos);
   EXPECT_NE(manifest.find(R"(version="6.0.0.0")"), std::string::npos);
-  for (const char* other : {"<trustInfo", "<compatibility", "<application", "<file"}) {
-    EXPECT_EQ(manifest.find(other), std::string::npos) << other;
-  }
+  // The resource is the only manifest (the MSVC linker's is off), so it alone
+  // says the program runs unelevated and knows Windows 10 and 11.
+  EXPECT_EQ(countOf(manifest, "<requestedExecutionLevel"), 1u);
+  EXPECT_NE(manifest.find(R"(level="asInvoker")"), std::string::npos);
+  EXPECT_NE(manifest.find(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)"),
+            std::string::npos);
+  EXPECT_EQ(manifest.find("<file"), std::string::npos);
 }
 
 TEST(ManifestResource, MakesTheLoaderPickCommonControlsSix) {

@@ -1,0 +1,65 @@
+# shellcheck shell=bash
+# Sourced by the scripts that run Windows programs under Wine: a private X server
+# and a throw-away Wine prefix, both in the caller's scratch folder `$work`.
+#   start_xvfb           sets DISPLAY and xvfb_pid
+#   start_wine_prefix    sets WINEPREFIX and friends, and boots the prefix
+#   stop_wine_session    ends only this prefix's server and this X server
+# The caller removes `$work` itself.
+xvfb_pid=""
+
+# Starts Xvfb on the first display number nobody holds. Another server may take a
+# number between the check and the start, so a server that dies is retried higher up.
+start_xvfb() {
+  local n waited
+  for n in $(seq 90 250); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for waited in $(seq 1 100); do
+      if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+        break
+      fi
+      if [[ -S /tmp/.X11-unix/X$n ]]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.1
+    done
+    if [[ -n $xvfb_pid ]]; then
+      kill "$xvfb_pid" 2>/dev/null || true
+      wait "$xvfb_pid" 2>/dev/null || true
+      xvfb_pid=""
+    fi
+  done
+  echo "could not start Xvfb:" >&2
+  cat "$work/xvfb.log" >&2 || true
+  return 1
+}
+
+start_wine_prefix() {
+  export WINEPREFIX="$work/prefix"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  # No .NET or browser engine: their installers would otherwise ask to download.
+  # No debugger either: a crash must end the run at once, not wait for one.
+  export WINEDLLOVERRIDES="mscoree,mshtml=,winedbg.exe=d"
+  local started=$SECONDS
+  if ! timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&1; then
+    echo "wineboot failed:" >&2
+    cat "$work/wineboot.log" >&2
+    return 1
+  fi
+  echo "== Wine prefix ready in $((SECONDS - started)) s"
+}
+
+stop_wine_session() {
+  # Only this prefix's server and the programs it still runs.
+  [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX ]] && timeout 20 wineserver -k >/dev/null 2>&1 || true
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
+}
