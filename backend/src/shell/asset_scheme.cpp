@@ -9,11 +9,7 @@
 namespace bonko {
 namespace {
 
-// Qt's WebChannel module carries its page-side client as a resource of its own.
-constexpr char kWebChannelClientPath[] = "/qtwebchannel/qwebchannel.js";
-
 QString resourceFor(const QString& urlPath) {
-  if (urlPath == kWebChannelClientPath) return QStringLiteral(":/qtwebchannel/qwebchannel.js");
   const QString path =
       urlPath.isEmpty() || urlPath == "/" ? QStringLiteral("/index.html") : urlPath;
   return QStringLiteral(":/dist") + path;

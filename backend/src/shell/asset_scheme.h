@@ -11,7 +11,7 @@ inline constexpr char kPageUrl[] = "bonko://localhost/index.html";
 void registerAssetScheme();
 
 // Serves the page compiled into the executable (resource prefix /dist) under
-// bonko://localhost/, plus the web channel's client script.
+// bonko://localhost/.
 class AssetSchemeHandler final : public QWebEngineUrlSchemeHandler {
  public:
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;

@@ -5,9 +5,9 @@
 //
 // Installed right after the program starts, it is usually in place before the
 // page's channel connects, but the page can be quicker. `installedInTime` says at
-// once whether it was: QWebChannel sets the transport's `onmessage` before it
-// sends its init request. `sawChannelInit()` tells the same afterwards (the
-// channel's first message is that request). Either is what makes "no call
+// once whether it was: the page's channel sets the transport's `onmessage`
+// before it sends its init request. `sawChannelInit()` tells the same afterwards
+// (the channel's first message is that request). Either is what makes "no call
 // before X" checks meaningful.
 export async function installBridgeSpy(page) {
   const installedInTime = await page.evaluate(() => {
@@ -35,10 +35,11 @@ export async function installBridgeSpy(page) {
   return {
     installedInTime,
     messages: read,
-    // Command calls only: [{ at, operation, args }] in the order sent.
+    // The bridge's calls: [{ at, operation, args }] in the order sent. The page
+    // invokes methods by index, so `request` (only the open-file dialog) is here too.
     async calls() {
       return (await read())
-        .filter(({ message }) => message?.method === 'call' && Array.isArray(message.args))
+        .filter(({ message }) => message?.type === 6 && typeof message.args?.[0] === 'string')
         .map(({ at, message }) => ({ at, operation: message.args[0], args: message.args[1] }));
     },
     async sawChannelInit() {

@@ -1,16 +1,16 @@
 // The tests reach the backend the way the page does: through the page's own web
 // channel. The page keeps its channel to itself (no global hook in the product),
-// so it is found in the page's heap through the debugging protocol: the one
-// QWebChannel object that carries the `bonko` bridge. On it, `window.__e2eBridge`
-// offers what the tests need: invoke, callRaw and listen, with the page's reply
-// rules ({"ok": value} resolves, {"error": message} rejects).
+// so it is found through the debugging protocol: the handler the channel sets on
+// qt.webChannelTransport is bound to the channel, whose `objects.bonko` is the
+// bridge. On it, `window.__e2eBridge` offers what the tests need: invoke, callRaw
+// and listen, with the page's reply rules ({"ok": value} resolves,
+// {"error": message} rejects).
 
-// Runs in the page with `this` = every QWebChannel object in its heap.
+// Runs in the page with `this` = the page's channel.
 function installBridge() {
   if (globalThis.__e2eBridge) return true;
-  const channel = this.find((candidate) => candidate?.objects?.bonko);
-  if (!channel) return false;
-  const bonko = channel.objects.bonko;
+  const bonko = this?.objects?.bonko;
+  if (!bonko) return false;
   const subscriptions = new Set();
   bonko.event.connect((name, payloadJson) => {
     let payload;
@@ -60,11 +60,18 @@ function installBridge() {
 export async function attachPageBridge(page) {
   const cdp = await page.context().newCDPSession(page);
   try {
-    const prototype = await cdp.send('Runtime.evaluate', { expression: 'globalThis.QWebChannel?.prototype' });
-    if (!prototype.result?.objectId) return false;
-    const { objects } = await cdp.send('Runtime.queryObjects', { prototypeObjectId: prototype.result.objectId });
+    const handler = await cdp.send('Runtime.evaluate', {
+      expression: 'globalThis.qt?.webChannelTransport?.onmessage',
+    });
+    if (!handler.result?.objectId) return false;
+    const { internalProperties } = await cdp.send('Runtime.getProperties', {
+      objectId: handler.result.objectId,
+      ownProperties: true,
+    });
+    const channel = internalProperties?.find((property) => property.name === '[[BoundThis]]')?.value;
+    if (!channel?.objectId) return false;
     const { result } = await cdp.send('Runtime.callFunctionOn', {
-      objectId: objects.objectId,
+      objectId: channel.objectId,
       functionDeclaration: installBridge.toString(),
       returnByValue: true,
     });
