@@ -5,6 +5,10 @@
 #include <QSGRendererInterface>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/platform.h"
 
 namespace bonko {
@@ -71,6 +75,16 @@ EngineEnvironment configureWebEngine() {
   environment.set("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 
   if (engineSandboxUnavailable()) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+#if defined(__GLIBC__)
+  // The C library gives each thread that allocates alongside another a heap of
+  // its own, and each keeps the memory freed in it. The program and the engine
+  // run a few dozen threads that mostly wait: one heap each keeps about a
+  // megabyte less resident, and their contention costs nothing measurable. Set
+  // before any thread starts; the engine's processes read the variable.
+  mallopt(M_ARENA_MAX, 1);
+  environment.setUnlessUserDid("GLIBC_TUNABLES", "glibc.malloc.arena_max=1");
+#endif
   return environment;
 }
 

@@ -6,14 +6,14 @@
 //
 //   start   process spawn -> the page's DOMContentLoaded: 1 start on a new profile, 5 warm
 //   bridge  1000 sequential get_idle_time round trips, timed in the page
-//   rest    started in the tray as at log-in, never driven, no debugging port: CPU over
-//           60 s with slap detection off. Then a start driven through the page over the
-//           debugging port (the client detached while measuring, the port open): CPU
-//           over 30 s with slap detection off and on (a clocked microphone: a null sink's
-//           monitor), with the dashboard shown (opened from the tray), and
-//           closed to the tray again, and closed again after five more shows; PSS
-//           and anonymous memory per process in each state (file pages the machine
-//           evicts make PSS swing under load: anonymous memory is beside it).
+//   rest    started in the tray as at log-in, no debugging port, nothing attached: CPU
+//           over 60 s with slap detection off; then opened from the tray (30 s), closed
+//           to the tray (30 s), and closed again after five more shows (30 s). Then a
+//           start driven through the page over the debugging port (the client detached
+//           while measuring, the port open): CPU over 30 s with slap detection off and
+//           on (a clocked microphone: a null sink's monitor). PSS and anonymous memory
+//           per process in each state (file pages the machine evicts make PSS swing
+//           under load: anonymous memory is beside it).
 //   sound   play_sound answered -> first loud 10 ms at the sink (20 plays of a built-in
 //           MP3), stop_sound answered -> the sink's last loud 10 ms of a tone (20 stops)
 //   clap    a clap written into the fifo microphone -> the program's sound at the sink
@@ -145,17 +145,43 @@ async function bridgeSection(session) {
   }
 }
 
-// As at log-in: started in the tray with no debugging port, never driven. A fresh
-// profile leaves slap detection off. The figure a user who never opens the
-// window gets.
-async function restUntouched(session) {
+// As at log-in: started in the tray with no debugging port and nothing attached
+// to the engine. A fresh profile leaves slap detection off. First the figure a
+// user who never opens the window gets; then the window is opened from the tray
+// and closed again as the user would (the tray host and the window manager, not
+// the page), once and then a few more times.
+async function restAsTheUserLeavesIt(session) {
   const bonko = session.spawnBonko({ args: ['--minimized'] });
-  try {
-    await sleep(SETTLE_MS + 5_000); // start-up and the splash, then the settle
-    const cpu = await cpuOver(bonko.pid, 2 * CPU_MS);
+  const measure = async (label, ms = CPU_MS) => {
+    await sleep(SETTLE_MS);
+    const cpu = await cpuOver(bonko.pid, ms);
     const memory = memoryNow(bonko.pid);
-    printUsage('hidden since start, slap detection off, no debugging port', cpu, memory);
+    printUsage(label, cpu, memory);
     return { cpu, memory };
+  };
+  const show = async () => {
+    await clickTrayIcon(session);
+    await waitFor(() => isMainWindowViewable(session.display), { timeoutMs: 60_000, what: 'the window' });
+  };
+  const hide = async () => {
+    await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
+    await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
+  };
+  try {
+    await sleep(5_000); // start-up and the splash, then the settle
+    const hidden = await measure('hidden since start, slap detection off, no debugging port', 2 * CPU_MS);
+    await show();
+    const shown = await measure('dashboard shown (opened from the tray)');
+    await hide();
+    const closed = await measure('closed to the tray after being shown');
+    // Memory that a show takes and a hide never gives back would add up here.
+    for (let cycle = 0; cycle < SHOW_CYCLES; cycle += 1) {
+      await show();
+      await sleep(3_000);
+      await hide();
+    }
+    const cycled = await measure(`closed to the tray after ${SHOW_CYCLES} more shows`);
+    return { hidden, shown, closed, cycled };
   } finally {
     await bonko.stop();
   }
@@ -163,10 +189,10 @@ async function restUntouched(session) {
 
 async function restSection(session) {
   console.log(`at rest (settle ${SETTLE_MS / 1000} s, then ${CPU_MS / 1000} s each)`);
-  const untouched = await restUntouched(session);
+  const user = await restAsTheUserLeavesIt(session);
 
-  // The other states are set through the page, over the debugging port, and then
-  // measured with the client detached; the port itself stays open.
+  // Slap detection is switched through the page, over the debugging port, and
+  // then measured with the client detached; the port itself stays open.
   const bonko = await session.launchBonko({ args: ['--minimized'] });
   try {
     await bonko.bridgeReady();
@@ -198,42 +224,22 @@ async function restSection(session) {
       invoke(page, 'set_feature_config', featureConfig(true, 0.99)),
     );
     await session.pulse.pactl('set-default-source', MIC_SOURCE_NAME);
-    const shown = await measureAfter('dashboard shown', async (page) => {
-      await invoke(page, 'set_feature_config', featureConfig(false));
-      await clickTrayIcon(session); // opened as the user would
-      await waitFor(() => isMainWindowViewable(session.display), { what: 'the window' });
-      await page.waitForFunction(() => Boolean(document.querySelector('.dashboard__title')), null, { polling: 100 });
-    });
-    const hide = async () => {
-      await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
-      await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
-    };
-    const closed = await measureAfter('closed to the tray after being shown', hide);
-    // What is left after the user has looked in a few times: memory that a show
-    // takes and a hide never gives back would add up here.
-    const cycled = await measureAfter(`closed to the tray after ${SHOW_CYCLES} more shows`, async (page) => {
-      for (let cycle = 0; cycle < SHOW_CYCLES; cycle += 1) {
-        await clickTrayIcon(session);
-        await waitFor(() => isMainWindowViewable(session.display), { what: 'the window' });
-        await page.waitForFunction(() => Boolean(document.querySelector('.dashboard__title')), null, { polling: 100 });
-        await sleep(2_000);
-        await hide();
-      }
-    });
+
     const perProcess = (memory) => memory.processes.map((entry) => entry.pssMb.toFixed(0)).join(' + ');
     const pss = (memory) => `${memory.pssMb.toFixed(1)} MB (${perProcess(memory)})`;
     const anon = (memory) => `${memory.anonMb.toFixed(1)} MB (${memory.pssAnonMb.toFixed(1)} shared once)`;
-    record('CPU hidden, slap detection off (as at log-in)', `${untouched.cpu.total.toFixed(2)} %`, '≤ 0.15 %');
+    const { hidden, shown, closed, cycled } = user;
+    record('CPU hidden, slap detection off (as at log-in)', `${hidden.cpu.total.toFixed(2)} %`, '≤ 0.15 %');
     record('CPU hidden, slap off / on (debugging port open)', `${off.cpu.total.toFixed(2)} % / ${on.cpu.total.toFixed(2)} %`, 'on ≤ 0.4 %');
     record('CPU dashboard shown', `${shown.cpu.total.toFixed(1)} %`, '≤ 20 %');
     record('CPU closed to the tray after being shown', `${closed.cpu.total.toFixed(2)} %`, '≤ 0.15 %');
     record(`CPU closed after ${SHOW_CYCLES} more shows`, `${cycled.cpu.total.toFixed(2)} %`, '≤ 0.15 %');
-    record('anonymous memory hidden since start', anon(untouched.memory), '≤ 40 MB');
+    record('anonymous memory hidden since start', anon(hidden.memory), '≤ 40 MB');
     record('anonymous memory closed to the tray after being shown', anon(closed.memory), '≤ 40 MB');
     record(`anonymous memory closed after ${SHOW_CYCLES} more shows`, anon(cycled.memory), '≤ 40 MB');
-    record('PSS hidden since start', pss(untouched.memory), 'reported');
+    record('PSS hidden since start', pss(hidden.memory), 'reported');
     record('PSS shown', pss(shown.memory), '');
-    record('PSS closed to the tray after being shown', pss(closed.memory), `≤ ${(untouched.memory.pssMb + 5).toFixed(1)} MB (hidden since start + 5)`);
+    record('PSS closed to the tray after being shown', pss(closed.memory), `≤ ${(hidden.memory.pssMb + 5).toFixed(1)} MB (hidden since start + 5)`);
     record(`PSS closed after ${SHOW_CYCLES} more shows`, pss(cycled.memory), '');
   } finally {
     await bonko.stop();

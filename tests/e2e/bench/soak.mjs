@@ -5,7 +5,8 @@
 // process), CPU, threads and open file descriptors. Prints the samples and the
 // growth per hour of each figure, fitted by least squares to the minutes after
 // the warm-up; asserts nothing. Nothing is attached to the engine while it runs:
-// the nag count comes from `bonko --status`, as a status bar would read it.
+// the program runs with no debugging port, and the nag count comes from
+// `bonko --status`, as a status bar would read it.
 //
 //   node bench/soak.mjs [minutes=120] [shows=20] [warm-up minutes=20]   (scripts/soak.sh)
 import { readdirSync } from 'node:fs';
@@ -95,12 +96,14 @@ const COLUMNS = [
 const session = await startEnvironment();
 let bonko;
 try {
-  bonko = await startDashboard(session);
+  // The threshold is chosen through the page once and kept by it; the measured
+  // run then starts as at log-in, in the tray, with no debugging port.
+  const setUp = await startDashboard(session);
+  await chooseIdlePreset(setUp.page, '10s');
+  await setUp.stop();
   await movePointer(session.display, 30, 30);
-  await chooseIdlePreset(bonko.page, '10s');
-  await sendCloseRequest(session.display, (await mainWindow(session.display)).id);
-  await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
-  await bonko.browser.close(); // detaches; the program and its debugging port stay
+  bonko = session.spawnBonko({ args: ['--minimized'] });
+  await sleep(15_000); // start-up and the splash
 
   const showEvery = shows > 0 ? Math.max(1, Math.floor(minutes / shows)) : Infinity;
   console.log(`soak: ${minutes} min hidden, 10 s threshold, repeat on; shown and hidden ${shows} times` +
