@@ -5,14 +5,15 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
 import { sleep } from '../harness/wait.mjs';
 
-const TICKS_PER_SECOND = 100;
-
-function threadTicks(pid, tid) {
+// A thread's time on a processor, in ms, as the scheduler counts it in
+// nanoseconds: the 10 ms clock ticks of /proc/<pid>/stat are each a ninth of what
+// 0.15 % of a core allows in a minute.
+function threadCpuMs(pid, tid) {
   try {
-    const text = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-    const comm = text.slice(text.indexOf('(') + 1, text.lastIndexOf(')'));
-    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-    return { comm, ticks: Number(fields[11]) + Number(fields[12]) };
+    const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+    const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+    const onCpuNs = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+    return { comm, ms: onCpuNs / 1e6 };
   } catch {
     return null;
   }
@@ -33,7 +34,7 @@ function snapshot(rootPid) {
   const threads = new Map();
   for (const process of treeOf(rootPid)) {
     for (const tid of listDir(`/proc/${process.pid}/task`)) {
-      const thread = threadTicks(process.pid, tid);
+      const thread = threadCpuMs(process.pid, tid);
       if (thread) threads.set(tid, { ...thread, pid: process.pid, process: process.comm });
     }
   }
@@ -47,11 +48,11 @@ export async function cpuOver(rootPid, ms) {
   await sleep(ms);
   const after = snapshot(rootPid);
   const seconds = (after.at - before.at) / 1000;
-  const percent = (ticks) => (ticks / TICKS_PER_SECOND / seconds) * 100;
+  const percent = (ms) => (ms / 1000 / seconds) * 100;
   const threads = [...after.threads].map(([tid, thread]) => ({
     tid,
     ...thread,
-    percent: percent(thread.ticks - (before.threads.get(tid)?.ticks ?? 0)),
+    percent: percent(thread.ms - (before.threads.get(tid)?.ms ?? 0)),
   }));
   const processes = new Map();
   for (const thread of threads) {
@@ -92,10 +93,10 @@ export function pssAnonKb(pid) {
   }
 }
 
-// What a process of the tree is: the program itself, or the engine's zygote,
-// renderer or another helper (by its --type= argument).
-export function roleOf(pid, rootPid) {
-  if (pid === rootPid) return 'program';
+// What a process of the tree is: the program itself, the engine's zygote, a
+// renderer or another helper. A process forked from the zygote may still carry
+// the zygote's arguments, so its parent tells: here the zygote forks renderers only.
+function typeArgument(pid) {
   try {
     // The engine rewrites its processes' titles: the arguments may be one string.
     const match = /(?:^|[\s\0])--type=([^\s\0]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
@@ -105,12 +106,18 @@ export function roleOf(pid, rootPid) {
   }
 }
 
+export function roleOf(stat, rootPid) {
+  if (stat.pid === rootPid) return 'program';
+  if (stat.ppid !== rootPid && typeArgument(stat.ppid) === 'zygote') return 'renderer';
+  return typeArgument(stat.pid);
+}
+
 // PSS and anonymous memory of each process of the tree, in MB.
 export function memoryNow(rootPid) {
   const processes = treeOf(rootPid).map((stat) => ({
     pid: stat.pid,
     comm: stat.comm,
-    role: roleOf(stat.pid, rootPid),
+    role: roleOf(stat, rootPid),
     pssMb: pssKb(stat.pid) / 1024,
     anonMb: anonKb(stat.pid) / 1024,
     pssAnonMb: pssAnonKb(stat.pid) / 1024,
