@@ -18,17 +18,24 @@ endif()
 # Only the prefix's .pc files: should one be missing, the system's shared FFmpeg
 # must not be picked up in its place.
 find_package(PkgConfig REQUIRED)
-set(bonko_saved_pkg_config_libdir "$ENV{PKG_CONFIG_LIBDIR}")
+if(DEFINED ENV{PKG_CONFIG_LIBDIR})
+  set(bonko_saved_pkg_config_libdir "$ENV{PKG_CONFIG_LIBDIR}")
+endif()
 set(ENV{PKG_CONFIG_LIBDIR} ${BONKO_FFMPEG_PREFIX}/lib/pkgconfig)
-pkg_check_modules(BONKO_FFMPEG REQUIRED NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH
+pkg_check_modules(BONKO_FFMPEG_PC REQUIRED NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH
                   libavformat libavcodec libswresample libavutil)
-set(ENV{PKG_CONFIG_LIBDIR} "${bonko_saved_pkg_config_libdir}")
+# An empty PKG_CONFIG_LIBDIR would hide the system's own .pc files from the rest.
+if(DEFINED bonko_saved_pkg_config_libdir)
+  set(ENV{PKG_CONFIG_LIBDIR} "${bonko_saved_pkg_config_libdir}")
+else()
+  unset(ENV{PKG_CONFIG_LIBDIR})
+endif()
 
 # The static link line (`pkg-config --static`), in its order: FFmpeg's own
 # archives by full path, so that no -L order can swap in a shared libavcodec, and
 # the system libraries they need (libm, ...) by name, shared.
 set(bonko_ffmpeg_link)
-foreach(name IN LISTS BONKO_FFMPEG_STATIC_LIBRARIES)
+foreach(name IN LISTS BONKO_FFMPEG_PC_STATIC_LIBRARIES)
   if(EXISTS ${BONKO_FFMPEG_PREFIX}/lib/lib${name}.a)
     list(APPEND bonko_ffmpeg_link ${BONKO_FFMPEG_PREFIX}/lib/lib${name}.a)
   else()
@@ -39,5 +46,5 @@ find_package(Threads REQUIRED)
 
 add_library(bonko_ffmpeg INTERFACE)
 add_library(bonko::ffmpeg ALIAS bonko_ffmpeg)
-target_include_directories(bonko_ffmpeg SYSTEM INTERFACE ${BONKO_FFMPEG_STATIC_INCLUDE_DIRS})
+target_include_directories(bonko_ffmpeg SYSTEM INTERFACE ${BONKO_FFMPEG_PC_STATIC_INCLUDE_DIRS})
 target_link_libraries(bonko_ffmpeg INTERFACE ${bonko_ffmpeg_link} Threads::Threads)
