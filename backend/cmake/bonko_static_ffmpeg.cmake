@@ -46,5 +46,5 @@ find_package(Threads REQUIRED)
 
 add_library(bonko_ffmpeg INTERFACE)
 add_library(bonko::ffmpeg ALIAS bonko_ffmpeg)
-target_include_directories(bonko_ffmpeg SYSTEM INTERFACE ${BONKO_FFMPEG_PC_STATIC_INCLUDE_DIRS})
+target_include_directories(bonko_ffmpeg SYSTEM INTERFACE ${BONKO_FFMPEG_PREFIX}/include)
 target_link_libraries(bonko_ffmpeg INTERFACE ${bonko_ffmpeg_link} Threads::Threads)
