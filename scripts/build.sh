@@ -9,5 +9,6 @@ source scripts/lib/npm-packages.sh
 npm_packages_in .
 npm run build
 
+bash scripts/build-ffmpeg.sh
 cmake --preset linux-release
 cmake --build --preset linux-release

@@ -9,10 +9,11 @@ BUILD_PACKAGES=(
   libqt6webenginecore6-bin libgl-dev
   libx11-dev libxss-dev libxcb1-dev libudev-dev
   libwayland-dev libwayland-bin wayland-protocols  # the compositor idle notification, generated at build time
-  portaudio19-dev libasound2-dev libpulse-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  portaudio19-dev libasound2-dev libpulse-dev
+  make nasm  # the static FFmpeg built from Debian's source package (build-ffmpeg.sh)
   nlohmann-json3-dev libgtest-dev libgmock-dev
   python3
-  dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps and the ELF check before it
+  dpkg-dev file  # dpkg-source (build-ffmpeg.sh); cpack -G DEB: dpkg-shlibdeps and the ELF check before it
 )
 
 TEST_PACKAGES=(
@@ -21,7 +22,7 @@ TEST_PACKAGES=(
   sox espeak-ng lame imagemagick ffmpeg
   mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   nsis  # makensis: the Windows installer, run under Wine (scripts/test-installer.sh)
-  make  # PortAudio and FFmpeg cross-built for the Win32 tests (build-win32-audio-libs.sh)
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev  # headers for check-windows-sources.sh
   procps psmisc
   umockdev libumockdev-dev
   clang libclang-rt-14-dev

@@ -10,6 +10,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$repo/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
 
+bash "$repo/scripts/build-ffmpeg.sh"
 cmake -G Ninja -S "$repo/backend/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build"
 

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bash scripts/build-ffmpeg.sh
 cmake -S . -B build-none -G Ninja -DCMAKE_BUILD_TYPE=Release -DBONKO_PLATFORM=none \
   ${BONKO_DIST_DIR:+-DBONKO_DIST_DIR="$BONKO_DIST_DIR"} >/dev/null
 cmake --build build-none --target bonko_platform_none_tests bonko_lib

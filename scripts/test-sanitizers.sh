@@ -6,6 +6,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${ASAN_BUILD_DIR:-$repo/build-asan}"
 
+bash "$repo/scripts/build-ffmpeg.sh"
 # The flags are the linux-asan preset's (CMakePresets.json).
 (cd "$repo" && cmake --preset linux-asan -B "$build" \
   -DBONKO_DIST_DIR="${BONKO_DIST_DIR:-$repo/dist}" >/dev/null)
