@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from "react";
+import { useCallback, useSyncExternalStore } from "react";
 
 /** What the hook reads: the page's document, or a stand-in under test. */
 export interface VisibilityState {
@@ -9,13 +9,17 @@ export interface VisibilityState {
 
 /** Whether anyone can see the page: false while the window is hidden in the tray. */
 export function usePageVisibility(source: VisibilityState = document): boolean {
-  return useSyncExternalStore(
-    (onChange) => {
+  // One subscription for the page's life: a new subscribe function would have
+  // React swap the listener at every render of the shell, and while the page is
+  // hidden its collector leaves those dropped listeners in the heap for an hour.
+  const subscribe = useCallback(
+    (onChange: () => void) => {
       source.addEventListener("visibilitychange", onChange);
       return () => {
         source.removeEventListener("visibilitychange", onChange);
       };
     },
-    () => source.visibilityState === "visible",
+    [source],
   );
+  return useSyncExternalStore(subscribe, () => source.visibilityState === "visible");
 }
