@@ -76,8 +76,7 @@ describe('with Bonko running', () => {
     assert.match(paused.pausedUntil, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$/);
     const end = Date.parse(paused.pausedUntil);
     assert.ok(end >= Math.floor(before / 1000) * 1000 && end <= Date.now() + 3_000, paused.pausedUntil);
-    // The page keeps the pause (its views catch up when the window is shown).
-    assert.ok(await bonko.page.evaluate(() => localStorage.getItem('bonko_paused_until')));
+    assert.equal(await bonko.page.evaluate(() => document.body.textContent.includes('TIMER STANDBY')), true);
 
     await waitFor(async () => (await status(session)).paused === false, {
       what: 'the pause to end by itself',

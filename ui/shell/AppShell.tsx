@@ -12,7 +12,6 @@ import { HistoryView } from "../stats/HistoryView";
 import { useStatistics } from "../stats/useStatistics";
 import type { PageBackend } from "../backend/client";
 import type { PauseRequest } from "../backend/contract";
-import { HeldWhileHidden } from "./HeldWhileHidden";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
 import { useSlapSubscription } from "./useSlapSubscription";
@@ -121,45 +120,43 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   return (
     <div className="app-shell">
       <div className="app-shell__stage">
-        <HeldWhileHidden isPageVisible={isPageVisible}>
-          {view === "tray" ? (
-            <DashboardView
-              idleSeconds={idleSeconds}
-              nags={nags}
-              slaps={slaps}
-              focusTime={focusTime}
-              isPaused={isPaused}
-              pausedUntil={pausedUntil}
-              onOpenSettings={() => {
-                setView("settings");
-              }}
-              onPreview={onPreview}
-              onPause={togglePause}
-              onTimedPause={applyRequest}
-            />
-          ) : view === "settings" ? (
-            <SettingsView
-              backend={backend}
-              {...settings}
-              slaps={slaps}
-              statistics={statistics}
-              onOpenHistory={(series) => {
-                statistics.refresh();
-                setHistorySeries(series);
-                void leaveSettings("history");
-              }}
-              onBack={() => leaveSettings()}
-            />
-          ) : (
-            <HistoryView
-              days={statistics.recentDays}
-              initialSeries={historySeries}
-              onBack={() => {
-                setView("settings");
-              }}
-            />
-          )}
-        </HeldWhileHidden>
+        {view === "tray" ? (
+          <DashboardView
+            idleSeconds={idleSeconds}
+            nags={nags}
+            slaps={slaps}
+            focusTime={focusTime}
+            isPaused={isPaused}
+            pausedUntil={pausedUntil}
+            onOpenSettings={() => {
+              setView("settings");
+            }}
+            onPreview={onPreview}
+            onPause={togglePause}
+            onTimedPause={applyRequest}
+          />
+        ) : view === "settings" ? (
+          <SettingsView
+            backend={backend}
+            {...settings}
+            slaps={slaps}
+            statistics={statistics}
+            onOpenHistory={(series) => {
+              statistics.refresh();
+              setHistorySeries(series);
+              void leaveSettings("history");
+            }}
+            onBack={() => leaveSettings()}
+          />
+        ) : (
+          <HistoryView
+            days={statistics.recentDays}
+            initialSeries={historySeries}
+            onBack={() => {
+              setView("settings");
+            }}
+          />
+        )}
       </div>
     </div>
   );
