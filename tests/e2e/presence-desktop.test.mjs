@@ -8,6 +8,7 @@ import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { GNOME_INHIBIT_IDLE, startPresenceServices } from './harness/presence-services.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
+import { waitFor } from './harness/wait.mjs';
 import {
   assertNoNag,
   expectIdleHeld,
@@ -135,7 +136,13 @@ test(
   'with the presentations switch off inhibitors count for nothing and are not asked; a lock still holds',
   { timeout: 180_000 },
   async (t) => {
-    t.after(() => setPresenceSwitches(bonko, { quietDuringPresentations: true }));
+    // Released on a failure too, so that the tests after this one start unheld.
+    t.after(async () => {
+      await services.setGnomeInhibitedFlags(0);
+      await services.setLogindInhibitors([]);
+      await services.setKdeInhibited(false);
+      await setPresenceSwitches(bonko, { quietDuringPresentations: true });
+    });
     await setPresenceSwitches(bonko, { quietDuringPresentations: false });
     await services.setGnomeInhibitedFlags(GNOME_INHIBIT_IDLE);
     await services.setLogindInhibitors([{ what: 'idle', mode: 'block', uid }]);
@@ -158,8 +165,12 @@ test(
 
     // Back on, the inhibitors still held count again.
     await setPresenceSwitches(bonko, { quietDuringPresentations: true });
+    // KDE's flag is announced and holds at once; the session manager's question
+    // may still be on its way then.
     await waitForIdleAtMost(bonko, 0, { what: 'the inhibitors to hold the idle time once the switch is on' });
-    assert.ok(services.calls().IsInhibited > askedAfter.IsInhibited, 'the session manager was not asked again');
+    await waitFor(() => services.calls().IsInhibited > askedAfter.IsInhibited, {
+      what: 'the session manager to be asked again',
+    });
     const releasedAt = Date.now();
     await services.setGnomeInhibitedFlags(0);
     await services.setLogindInhibitors([]);
