@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <optional>
 
 #include "audio/ffmpeg_sound.h"
 #include "audio/microphone_thread.h"
@@ -20,6 +21,8 @@ namespace {
 // (stock GNOME has none), a start in the tray would leave the user nothing to
 // open, so the window is shown once instead.
 constexpr int kNoTrayWaitMs = 5000;
+
+constexpr int kSetupHookLatestMs = 3000;
 
 void runPlaybackThread(Receiver<PlaybackCommand> commands) {
   runPlayback(std::move(commands), openDefaultOutput, openFfmpegSound, printLine);
@@ -105,11 +108,26 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
       .emitToPage = states.emitToPage,
       .showWindow = [this] { bringBackWindow(); },
   });
-  window_->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
 
-  runSetupHook(std::move(playbackQueue), app,
-               SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
-                          runUsbSentinelThread, [this] { return buildTray(); }, fatal, printLine});
+  // The engine starts the renderer and commits the page's first load on this
+  // thread, while the background threads would compete for the cores: they and
+  // the tray wait for that load (or a few seconds, should it never end).
+  // Commands sent before then queue up.
+  auto pending =
+      std::make_shared<std::optional<Receiver<PlaybackCommand>>>(std::move(playbackQueue));
+  auto runOnce = [this, app, pending] {
+    if (!pending->has_value()) return;
+    Receiver<PlaybackCommand> queue = std::move(**pending);
+    pending->reset();
+    runSetupHook(
+        std::move(queue), app,
+        SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
+                   runUsbSentinelThread, [this] { return buildTray(); }, fatal, printLine});
+  };
+  QObject::connect(window_.get(), &QWebEngineView::loadFinished, window_.get(), runOnce,
+                   Qt::SingleShotConnection);
+  QTimer::singleShot(kSetupHookLatestMs, window_.get(), runOnce);
+  window_->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
 
   if (startInTray) {
     QTimer::singleShot(kNoTrayWaitMs, window_.get(), [this] {

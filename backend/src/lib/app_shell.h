@@ -29,8 +29,8 @@ class AppShell {
   AppShell(const AppShell&) = delete;
   AppShell& operator=(const AppShell&) = delete;
 
-  // Once the event loop runs: the hidden window on the page, the bridge, then the
-  // setup hook (the background threads and the tray).
+  // Once the event loop runs: the hidden window on the page and the bridge; the
+  // setup hook (the background threads and the tray) once the page has loaded.
   void start(const AppContext& context, const AppHandle& app, ManagedStates& states,
              bool startInTray, Receiver<PlaybackCommand> playbackQueue);
 

@@ -40,7 +40,8 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
   app_.features().update(std::move(config));
   // From the switches as received, not read back: a detector may not see them
   // yet, the tooltip should.
-  if (tray_) tray_->setTooltip(trayTooltip(micEnabled, usbEnabled));
+  tooltip_ = trayTooltip(micEnabled, usbEnabled);
+  if (tray_) tray_->setTooltip(tooltip_);
 }
 
 void BackendCommands::reportStatus(const PageStatus& status) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "core/app_handle.h"
 #include "core/command_handlers.h"
@@ -50,8 +51,12 @@ class BackendCommands final : public CommandHandlers {
   // Called after each report, for whoever waits on the page to take a request.
   void onStatusReported(std::function<void()> listener) { statusListener_ = std::move(listener); }
 
-  // Set once the tray icon is built; until then a feature update leaves no tooltip.
-  void attachTray(TrayControl* tray) { tray_ = tray; }
+  // Set once the tray icon is built, which may come after the page's first
+  // feature update: the icon then gets the tooltip that update chose.
+  void attachTray(TrayControl* tray) {
+    tray_ = tray;
+    if (tray_ && !tooltip_.empty()) tray_->setTooltip(tooltip_);
+  }
 
  private:
   AppHandle app_;
@@ -64,6 +69,7 @@ class BackendCommands final : public CommandHandlers {
   EventSubscriptions& subscriptions_;
   Options options_;
   TrayControl* tray_ = nullptr;
+  std::string_view tooltip_;
   PageStatus pageStatus_;
   std::function<void()> statusListener_;
 };

@@ -118,19 +118,23 @@ TEST(BackendCommands, RejectedFeatureConfigLeavesTheStateAlone) {
   }
 }
 
-TEST(BackendCommands, FeatureUpdatesSetTheTooltipOnlyOnceTheTrayExists) {
+// The page's first update can come before the icon is built.
+TEST(BackendCommands, ATrayBuiltAfterAFeatureUpdateGetsItsTooltip) {
   Fixture f;
   auto commands = f.commands({0});
   FakeTray tray;
+  commands.attachTray(&tray);
+  EXPECT_TRUE(tray.tooltips.empty());  // no update yet: the icon keeps its own
+  commands.attachTray(nullptr);
+
   commands.setFeatureConfig({true, 0.7F, false, {}});
   EXPECT_TRUE(f.states->features.micEnabled());  // stored although no icon exists yet
-
   commands.attachTray(&tray);
-  EXPECT_TRUE(tray.tooltips.empty());  // nothing was remembered for it
   commands.setFeatureConfig({false, 0.7F, true, {}});
   commands.setFeatureConfig({false, 0.2F, true, {{"a", "A", "a.mp3"}}});
   EXPECT_EQ(tray.tooltips,
-            (std::vector<std::string>{"Bonko! (USB Watcher on)", "Bonko! (USB Watcher on)"}));
+            (std::vector<std::string>{"Bonko! (Listening for Slaps)", "Bonko! (USB Watcher on)",
+                                      "Bonko! (USB Watcher on)"}));
 }
 
 TEST(BackendCommands, PlayAndStopGoThroughTheQueue) {
