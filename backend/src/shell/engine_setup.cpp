@@ -41,8 +41,11 @@ EngineEnvironment configureWebEngine() {
   // The nag loop lives in the page and must tick once a second while the window
   // is hidden, for hours: the engine would otherwise slow a hidden page's timers
   // to once a second at best, and after five minutes to about once a minute.
+  // These switches keep the timers alone on pace; the renderer itself is still
+  // backgrounded while hidden, so that its script heap is collected as a
+  // background page's is, instead of growing with each show and each nag until
+  // a full collection that may be an hour away.
   flags += " --disable-background-timer-throttling";
-  flags += " --disable-renderer-backgrounding";
   flags += " --disable-backgrounding-occluded-windows";
   flags += " --disable-features=IntensiveWakeUpThrottling";
   // The page never needs more than one renderer; keep the footprint of a
