@@ -65,8 +65,15 @@ test(
     });
     const idle = idleSecondsShown(texts.idle);
     assert.ok(idle >= 360, `idle for only ${idle} s`);
-    const plays = (await spy.calls()).filter((call) => call.operation === 'play_sound');
     // The spy was installed just after the threshold was set, before any nag.
-    assert.equal(plays.length, Number(texts.nags) - nagsBefore);
+    // The loop goes on nagging while this reads, and the dashboard shows a nag
+    // at the poll's next drawing: every play is one the count shows, at once or
+    // within a few seconds, and none is missing from it.
+    const plays = (await spy.calls()).filter((call) => call.operation === 'play_sound').length;
+    assert.ok(plays >= Number(texts.nags) - nagsBefore, `${plays} plays for ${Number(texts.nags) - nagsBefore} nags`);
+    await waitForDashboardTexts(bonko.page, ({ nags }) => Number(nags) - nagsBefore >= plays, {
+      timeoutMs: 5_000,
+      what: `the dashboard to count the ${plays} nags played`,
+    });
   },
 );
