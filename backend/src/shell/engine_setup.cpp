@@ -12,6 +12,13 @@
 #include "platform/platform.h"
 
 namespace bonko {
+namespace {
+
+#if defined(__GLIBC__)
+constexpr int kOwnMappingBytes = 32 * 1024;
+#endif
+
+}  // namespace
 
 void EngineEnvironment::set(const char* name, const QByteArray& value) {
   std::optional<QByteArray> before;
@@ -85,8 +92,18 @@ EngineEnvironment configureWebEngine() {
   // run a few dozen threads that mostly wait: one heap each keeps about a
   // megabyte less resident, and their contention costs nothing measurable. Set
   // before any thread starts; the engine's processes read the variable.
+  //
+  // Blocks of 32 KiB and more are mapped and unmapped on their own. The C library
+  // would otherwise raise that bound each time such a block is freed, up to
+  // 32 MiB, so the renderer's passing buffers (a show's decoded images, a
+  // collection's scratch) settle in its heap below live data and stay resident
+  // for good: about 3.5 MB of the hidden renderer. At rest none of the
+  // processes maps or unmaps anything in a minute, so it costs no CPU there.
   mallopt(M_ARENA_MAX, 1);
-  environment.setUnlessUserDid("GLIBC_TUNABLES", "glibc.malloc.arena_max=1");
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  environment.setUnlessUserDid("GLIBC_TUNABLES",
+                               "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=" +
+                                   QByteArray::number(kOwnMappingBytes));
 #endif
   return environment;
 }
