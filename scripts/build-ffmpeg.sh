@@ -14,10 +14,10 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 prefix=$(realpath -m "${1:-$repo/build-deps/ffmpeg}")
-stamp="$prefix/built-by"
-recipe=$(cat "${BASH_SOURCE[0]}" "$repo/scripts/lib/ffmpeg-audio.sh" | sha256sum | cut -d' ' -f1)
+source "$repo/scripts/lib/prefix-recipe.sh"
+recipe=("${BASH_SOURCE[0]}" "$repo/scripts/lib/ffmpeg-audio.sh")
 
-if [[ -f $stamp && $(cat "$stamp") == "$recipe" ]]; then
+if prefix_is_current "$prefix" "${recipe[@]}"; then
   echo "== FFmpeg already in $prefix"
   exit 0
 fi
@@ -48,5 +48,5 @@ echo "== FFmpeg ($(basename "$ffmpeg_src"))"
   exit 1
 }
 
-echo "$recipe" >"$stamp"
+prefix_mark_current "$prefix" "${recipe[@]}"
 echo "== FFmpeg in $prefix"
