@@ -2,7 +2,7 @@
 // per process (PSS, and anonymous memory, which file-page eviction on a loaded
 // machine does not move).
 import { readdirSync, readFileSync } from 'node:fs';
-import { descendantsOf, pssKb, readProcStat } from '../harness/proc-tree.mjs';
+import { descendantsOf, procKb, pssKb, readProcStat } from '../harness/proc-tree.mjs';
 import { sleep } from '../harness/wait.mjs';
 
 // A thread's time on a processor, in ms, as the scheduler counts it in
@@ -68,26 +68,16 @@ export async function cpuOver(rootPid, ms) {
   };
 }
 
-// A "Field:   N kB" line of a /proc file, in kB; 0 once the process is gone.
-function kbIn(path, field) {
-  try {
-    const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(readFileSync(path, 'utf8'));
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
-
 // Anonymous resident memory (heap, stacks) in kB: unlike PSS it does not swing
 // with the file pages the system evicts and reads back, so it is the figure a
 // leak moves.
-export const anonKb = (pid) => kbIn(`/proc/${pid}/status`, 'RssAnon');
+export const anonKb = (pid) => procKb(`/proc/${pid}/status`, 'RssAnon');
 
 // Anonymous memory in kB with each page shared between processes split among
 // them. The engine's renderer is forked from its zygote and shares the pages the
 // dynamic loader wrote into the engine's library (some 5 MB): summed RssAnon
 // counts those once per process, this counts them once.
-export const pssAnonKb = (pid) => kbIn(`/proc/${pid}/smaps_rollup`, 'Pss_Anon');
+export const pssAnonKb = (pid) => procKb(`/proc/${pid}/smaps_rollup`, 'Pss_Anon');
 
 // What a process of the tree is: the program itself, the engine's zygote, a
 // renderer or another helper. A process forked from the zygote may still carry

@@ -61,15 +61,17 @@ export function cpuTicks(pid) {
   }
 }
 
-// Proportional set size in kB: shared pages are split among the processes that
-// map them, so summing it over a process tree does not count shared libraries
-// several times over.
-export function pssKb(pid) {
+// A "Field:   N kB" line of a /proc file, in kB; 0 once the process is gone.
+export function procKb(path, field) {
   try {
-    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const match = /^Pss:\s+(\d+) kB/m.exec(text);
+    const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(readFileSync(path, 'utf8'));
     return match ? Number(match[1]) : 0;
   } catch {
     return 0;
   }
 }
+
+// Proportional set size in kB: shared pages are split among the processes that
+// map them, so summing it over a process tree does not count shared libraries
+// several times over.
+export const pssKb = (pid) => procKb(`/proc/${pid}/smaps_rollup`, 'Pss');
