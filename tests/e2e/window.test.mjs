@@ -27,10 +27,12 @@ describe('a normal start', () => {
   before(async () => {
     // Only a spy in place before the page's channel connects can show the order
     // of window and call; on a start where the page was quicker, start again.
+    // The page now connects within a few hundred milliseconds of the spawn, so
+    // the spy loses that race often: a start takes a second, so try many.
     for (let attempt = 1; ; attempt += 1) {
       bonko = await session.launchBonko();
       spy = await installBridgeSpy(bonko.page);
-      if (spy.installedInTime || attempt === 3) break;
+      if (spy.installedInTime || attempt === 12) break;
       await bonko.stop();
     }
   });
