@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the C++ unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-asan/ and runs them once. Any sanitizer report fails the run.
+# into build-asan/ and runs them once, then with ThreadSanitizer into build-tsan/
+# (with the udev watcher's own tests, which run the USB thread's watcher on a
+# thread of its own) and runs them again. Any sanitizer report fails the run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${ASAN_BUILD_DIR:-$repo/build-asan}"
+tsan_build="${TSAN_BUILD_DIR:-$repo/build-tsan}"
 
 bash "$repo/scripts/build-ffmpeg.sh"
 # The flags are the linux-asan preset's (CMakePresets.json).
@@ -17,3 +20,34 @@ export LSAN_OPTIONS="suppressions=$repo/backend/tests/lsan.supp:print_suppressio
 export UBSAN_OPTIONS=print_stacktrace=1
 # One process for the whole suite: much quicker than a process per test.
 "$build/backend/tests/bonko_tests" --gtest_brief=1
+
+echo "== backend: unit tests under ThreadSanitizer"
+# The flags are the linux-tsan preset's. Only the test executables are built:
+# about a minute on two cores, and a few seconds to run.
+(cd "$repo" && cmake --preset linux-tsan -B "$tsan_build" \
+  -DBONKO_DIST_DIR="${BONKO_DIST_DIR:-$repo/dist}" >/dev/null)
+udev_targets=()
+for target in bonko_udev_tests bonko_udev_netlink_tests; do
+  # bonko_udev_tests is only configured where umockdev is installed.
+  if cmake --build "$tsan_build" --target help | grep -q "^$target:"; then
+    udev_targets+=("$target")
+  fi
+done
+cmake --build "$tsan_build" --target bonko_tests "${udev_targets[@]}"
+
+# Every report is printed (halt_on_error=0) and any one makes the process end
+# with status 66. tsan.supp names only system libraries that are not built with
+# ThreadSanitizer, never a frame of this program.
+export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$repo/backend/tests/tsan.supp:print_suppressions=0"
+# GCC 12's ThreadSanitizer cannot place its shadow memory beside a heap
+# randomised over more than 28 bits (newer kernels' default): without address
+# randomisation it always can. Where the container forbids that, it runs as is.
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  no_aslr=(setarch "$(uname -m)" -R)
+fi
+"${no_aslr[@]}" "$tsan_build/backend/tests/bonko_tests" --gtest_brief=1
+if ((${#udev_targets[@]})); then
+  # One process per test (umockdev gives each its own testbed), as ctest runs them.
+  "${no_aslr[@]}" ctest --test-dir "$tsan_build" --output-on-failure -R '^Udev'
+fi
