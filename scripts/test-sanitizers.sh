@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the C++ unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/ and runs them once, then with ThreadSanitizer into build-tsan/
-# (with the udev watcher's own tests, which run the USB thread's watcher on a
-# thread of its own) and runs them again. Any sanitizer report fails the run.
+# (with the tests of the sound server's clients and of the udev watcher, whose
+# libraries run threads of their own) and runs them again. Any sanitizer report
+# fails the run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,22 +24,29 @@ export UBSAN_OPTIONS=print_stacktrace=1
 
 echo "== backend: unit tests under ThreadSanitizer"
 # The flags are the linux-tsan preset's. Only the test executables are built:
-# about a minute on two cores, and a few seconds to run.
+# the unit tests, the sound server's clients against a private server, and the
+# udev watcher's tests, which run the USB thread's watcher on a thread of its
+# own (each where its tools are installed). About a minute on two cores, and
+# seconds to run.
 (cd "$repo" && cmake --preset linux-tsan -B "$tsan_build" \
   -DBONKO_DIST_DIR="${BONKO_DIST_DIR:-$repo/dist}" >/dev/null)
-udev_targets=()
-for target in bonko_udev_tests bonko_udev_netlink_tests; do
-  # bonko_udev_tests is only configured where umockdev is installed.
+extra_targets=()
+for target in bonko_pulse_tests bonko_udev_tests bonko_udev_netlink_tests; do
   if cmake --build "$tsan_build" --target help | grep -q "^$target:"; then
-    udev_targets+=("$target")
+    extra_targets+=("$target")
   fi
 done
-cmake --build "$tsan_build" --target bonko_tests "${udev_targets[@]}"
+cmake --build "$tsan_build" --target bonko_tests "${extra_targets[@]}"
 
 # Every report is printed (halt_on_error=0) and any one makes the process end
-# with status 66. tsan.supp names only system libraries that are not built with
-# ThreadSanitizer, never a frame of this program.
-export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$repo/backend/tests/tsan.supp:print_suppressions=0"
+# with status 66. The sound server's client library, libudev and Qt are not
+# built with the sanitizer: it still sees their locks and threads, but not their
+# own atomic operations, so the copies they make through its interceptors
+# (memcpy, recvmsg, getrandom) into memory they recycle between threads looked
+# like races inside them. ignore_noninstrumented_modules leaves out only those
+# copies made by such a library; every access of our own code, callbacks on the
+# libraries' threads included, is checked, and there is no suppression list.
+export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 # GCC 12's ThreadSanitizer cannot place its shadow memory beside a heap
 # randomised over more than 28 bits (newer kernels' default): without address
 # randomisation it always can. Where the container forbids that, it runs as is.
@@ -47,7 +55,7 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then
   no_aslr=(setarch "$(uname -m)" -R)
 fi
 "${no_aslr[@]}" "$tsan_build/backend/tests/bonko_tests" --gtest_brief=1
-if ((${#udev_targets[@]})); then
-  # One process per test (umockdev gives each its own testbed), as ctest runs them.
-  "${no_aslr[@]}" ctest --test-dir "$tsan_build" --output-on-failure -R '^Udev'
+if ((${#extra_targets[@]})); then
+  # One process per test, as ctest runs them (umockdev gives each its own testbed).
+  "${no_aslr[@]}" ctest --test-dir "$tsan_build" --output-on-failure -R '^(Udev|PrivateSoundServer)'
 fi
