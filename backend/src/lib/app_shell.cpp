@@ -6,7 +6,7 @@
 
 #include "audio/ffmpeg_sound.h"
 #include "audio/microphone_thread.h"
-#include "audio/playback_engine.h"
+#include "audio/playback_thread.h"
 #include "devices/usb_sentinel.h"
 #include "lib/console_lines.h"
 #include "lib/setup_hook.h"
