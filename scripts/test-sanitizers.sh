@@ -30,9 +30,11 @@ echo "== backend: unit tests under ThreadSanitizer"
 # seconds to run.
 (cd "$repo" && cmake --preset linux-tsan -B "$tsan_build" \
   -DBONKO_DIST_DIR="${BONKO_DIST_DIR:-$repo/dist}" >/dev/null)
+# Read whole first: `grep -q` leaving a pipe early would fail it under pipefail.
+targets=$(cmake --build "$tsan_build" --target help)
 extra_targets=()
 for target in bonko_pulse_tests bonko_udev_tests bonko_udev_netlink_tests; do
-  if cmake --build "$tsan_build" --target help | grep -q "^$target:"; then
+  if grep -q "^$target:" <<<"$targets"; then
     extra_targets+=("$target")
   fi
 done
