@@ -131,3 +131,47 @@ describe('with a panel that starts after the program', () => {
     assert.deepEqual(labels, ['Show', 'Quit']);
   });
 });
+
+describe('with a panel and a session bus that restart', () => {
+  let session;
+  let bonko;
+
+  before(async () => {
+    session = await startEnvironment();
+    bonko = await session.launchBonko();
+    await bonko.bridgeReady();
+    await session.tray.waitForItem();
+    assert.equal((await bonko.invoke('set_feature_config', featurePush(false, true))).ok, true);
+  });
+
+  after(async () => {
+    await session?.stop();
+  });
+
+  // The item must be on the bus and answer, with the menu and tooltip it had.
+  async function assertItemAnswers() {
+    const item = await session.tray.waitForItem({ timeoutMs: 15_000 });
+    const panel = await connectTrayClient(session.bus.address);
+    try {
+      assert.equal(tooltipTitle(await panel.itemProperties(item)), 'Bonko! (USB Watcher on)');
+      const labels = (await panel.menuLayout(item)).children.map((entry) => entry.properties.label);
+      assert.deepEqual(labels, ['Show', 'Quit']);
+    } finally {
+      panel.close();
+    }
+  }
+
+  test('a restarted panel gets the item again', async () => {
+    await session.tray.restart();
+    await assertItemAnswers();
+  });
+
+  test('a restarted session bus gets the item again, and the program goes on', async () => {
+    await session.bus.restart();
+    await session.tray.restart();
+    await assertItemAnswers();
+    // The page and its commands never depended on the bus.
+    assert.equal((await bonko.invoke('get_idle_time', {})).ok, true);
+    assert.equal(bonko.process.exitInfo, null);
+  });
+});

@@ -1,4 +1,4 @@
-import { writeFileSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startProcess } from './processes.mjs';
 import { runCommand } from './run-command.mjs';
@@ -26,30 +26,49 @@ function busConfig(type, socketPath) {
 }
 
 // A private dbus-daemon of `type` ("session" or "system") with its socket at
-// root/socketName; resolves once it answers.
+// root/socketName; resolves once it answers. `restart()` kills the daemon by its
+// PID, as a crashed bus dies, and starts a new one on the same address: every
+// client's connection is gone and only a client that connects again is back.
 export async function startPrivateBus(root, { type, socketName }) {
   const socketPath = join(root, socketName);
   const configPath = join(root, `${type}-bus.conf`);
   writeFileSync(configPath, busConfig(type, socketPath));
-  const daemon = startProcess(
-    'dbus-daemon',
-    [`--config-file=${configPath}`, '--nofork', '--nopidfile', '--print-address=1'],
-    { name: type === 'session' ? 'dbus-daemon' : `dbus-daemon (${type})` },
-  );
-  const [printed] = await daemon.waitForOutput(/^unix:\S+$/m, { timeoutMs: 15_000 });
-  const address = printed.trim();
-  await waitFor(
-    async () => {
-      const { code } = await runCommand(
-        'dbus-send',
-        [`--bus=${address}`, '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.GetId'],
-        { timeoutMs: 5_000 },
-      );
-      return code === 0;
+  const name = type === 'session' ? 'dbus-daemon' : `dbus-daemon (${type})`;
+  const handle = {
+    address: null,
+    socketPath,
+    process: null,
+    stop: () => handle.process.stop(),
+    async restart() {
+      await handle.process.stop({ signal: 'SIGKILL' });
+      // A killed daemon leaves its socket behind, and the new one would not bind.
+      rmSync(socketPath, { force: true });
+      await start();
     },
-    { timeoutMs: 15_000, what: `the private ${type} bus` },
-  );
-  return { address, socketPath, process: daemon, stop: () => daemon.stop() };
+  };
+  async function start() {
+    handle.process = startProcess('dbus-daemon', [`--config-file=${configPath}`, '--nofork', '--nopidfile', '--print-address=1'], {
+      name,
+    });
+    const [printed] = await handle.process.waitForOutput(/^unix:\S+$/m, { timeoutMs: 15_000 });
+    // Without the daemon's guid, as a desktop session hands the address out: a
+    // client given the guid would refuse the daemon that replaces this one.
+    const address = printed.trim().replace(/,guid=[0-9a-f]+$/, '');
+    await waitFor(
+      async () => {
+        const { code } = await runCommand(
+          'dbus-send',
+          [`--bus=${address}`, '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.GetId'],
+          { timeoutMs: 5_000 },
+        );
+        return code === 0;
+      },
+      { timeoutMs: 15_000, what: `the private ${type} bus` },
+    );
+    handle.address = address;
+  }
+  await start();
+  return handle;
 }
 
 export function startDbusSession(root) {

@@ -7,7 +7,17 @@ import { sleep, waitFor } from './wait.mjs';
 // Starts the stand-in StatusNotifierWatcher on the private bus. With `delayMs`
 // it comes up only that much later, as a panel does that starts after the program;
 // the returned handle exists at once and `ready` settles when the name is owned.
+// `restart()` stops it and starts a fresh one (no items known), as a panel that
+// restarts, or one that comes back on a new bus.
 export function startTrayHost(root, { busAddress, delayMs = 0, name = 'tray-host' } = {}) {
+  const launch = async () => {
+    handle.process = startProcess(process.execPath, [join(harnessDir, 'status-notifier-watcher.mjs'), stateFile], {
+      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: busAddress },
+      name,
+    });
+    await handle.process.waitForOutput(/^READY /m, { timeoutMs: 20_000 });
+    return handle;
+  };
   const stateFile = join(root, `${name}.json`);
   const handle = {
     stateFile,
@@ -28,16 +38,17 @@ export function startTrayHost(root, { busAddress, delayMs = 0, name = 'tray-host
       await handle.ready?.catch(() => {});
       return handle.process?.stop();
     },
+    async restart() {
+      await handle.ready;
+      await handle.process.stop();
+      handle.ready = launch();
+      return handle.ready;
+    },
   };
   handle.ready = (async () => {
     if (delayMs > 0) await sleep(delayMs);
     if (handle.stopped) return handle;
-    handle.process = startProcess(process.execPath, [join(harnessDir, 'status-notifier-watcher.mjs'), stateFile], {
-      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: busAddress },
-      name,
-    });
-    await handle.process.waitForOutput(/^READY /m, { timeoutMs: 20_000 });
-    return handle;
+    return launch();
   })();
   return handle;
 }
