@@ -2,6 +2,8 @@
 // (Activate) that toggles the window, the tooltip that follows the detector
 // switches, and a panel that comes up after the program.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { connectTrayClient, findMenuEntry } from './harness/tray-client.mjs';
@@ -173,5 +175,7 @@ describe('with a panel and a session bus that restart', () => {
     // The page and its commands never depended on the bus.
     assert.equal((await bonko.invoke('get_idle_time', {})).ok, true);
     assert.equal(bonko.process.exitInfo, null);
+    const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
+    assert.match(log, / warning bonko\.tray the session bus connection is lost; connecting again\n/);
   });
 });

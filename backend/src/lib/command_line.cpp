@@ -11,15 +11,17 @@ using Kind = RemoteCommand::Kind;
 
 constexpr std::string_view kAcceptedForms =
     "use --pause 90s|30m|2h|tomorrow, --resume, --show, --quit, --status, --minimized, "
-    "--help or --version";
+    "--verbose, --help or --version";
 
 constexpr std::string_view kHelp =
-    "Usage: bonko [--minimized]\n"
+    "Usage: bonko [--minimized] [--verbose]\n"
     "       bonko --pause LENGTH | --resume | --show | --quit | --status\n"
     "\n"
     "Starts Bonko, or passes one command to the Bonko already running and exits.\n"
     "\n"
     "  --minimized       start in the tray, without showing the window\n"
+    "  --verbose         also write debug and info lines to the log (warnings and\n"
+    "                    errors always go there); QT_LOGGING_RULES chooses finer\n"
     "  --pause LENGTH    pause the idle alarm for 90s, 30m, 2h (up to 168h),\n"
     "                    or until tomorrow 06:00 with \"tomorrow\"\n"
     "  --resume          end a pause\n"
@@ -28,6 +30,9 @@ constexpr std::string_view kHelp =
     "  --status          print one line of JSON: paused, pausedUntil, idleSeconds,\n"
     "                    nagsToday\n"
     "  --help, --version print this or the version, and exit\n"
+    "\n"
+    "The log: $XDG_STATE_HOME/bonko/bonko.log (~/.local/state/bonko/), on\n"
+    "Windows %LOCALAPPDATA%\\bonko\\bonko.log; one previous file kept as bonko.log.1.\n"
     "\n"
     "Exit status: 0 done, 1 Bonko is not running (or did not answer),\n"
     "2 bad arguments.\n";
@@ -48,6 +53,7 @@ std::optional<Kind> plainCommand(std::string_view option) {
 
 CommandLine parseCommandLine(std::span<const std::string_view> args, std::string_view version) {
   bool startInTray = false;
+  bool verbose = false;
   bool printVersion = false;
   std::optional<RemoteCommand> command;
   std::string commandOption;
@@ -73,6 +79,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args, std::string
       printVersion = true;
     } else if (arg == kAutostartArgument) {
       startInTray = true;
+    } else if (arg == "--verbose") {
+      verbose = true;
     } else if (auto kind = plainCommand(arg)) {
       if (auto error = take(RemoteCommand{*kind}, arg)) return *error;
     } else if (arg == "--pause" || arg.starts_with("--pause=")) {
@@ -98,8 +106,11 @@ CommandLine parseCommandLine(std::span<const std::string_view> args, std::string
     return usageError(std::string(kAutostartArgument) + " starts Bonko and cannot go with " +
                       commandOption);
   }
+  if (command && verbose) {
+    return usageError("--verbose starts Bonko and cannot go with " + commandOption);
+  }
   if (command) return SendToRunning{*command};
-  return StartProgram{startInTray};
+  return StartProgram{startInTray, verbose};
 }
 
 }  // namespace bonko

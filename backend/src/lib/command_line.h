@@ -15,6 +15,8 @@ namespace bonko {
 struct StartProgram {
   // --minimized: start in the tray, the window hidden until the user opens it.
   bool startInTray = false;
+  // --verbose: the log also gets the program's debug and info lines.
+  bool verbose = false;
 };
 struct SendToRunning {
   RemoteCommand command;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace bonko {
@@ -13,5 +14,14 @@ void printLine(const std::string& line);
 // Ends the process with the message on standard error; on Windows, where a
 // program started from the desktop has none, also in a message box.
 [[noreturn]] void fatal(const std::string& message);
+
+// Where the log is kept: bonko.log in the user's state folder (on Linux
+// $XDG_STATE_HOME/bonko, by default ~/.local/state/bonko; on Windows the local
+// application data folder). Empty when no such folder is known. Needs the
+// application's name set.
+std::filesystem::path logFilePath();
+
+// Now in local time with its offset from UTC, to the millisecond, for the log.
+std::string localTimestamp();
 
 }  // namespace bonko

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "lib/console_lines.h"
+#include "lib/log_file.h"
 
 namespace bonko {
 
@@ -8,6 +9,13 @@ namespace bonko {
 void fatal(const std::string& message) {
   printLine(message);
   std::_Exit(kStartFailureExitCode);
+}
+
+std::filesystem::path logFilePath() {
+  const char* stateHome = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path folder = xdgStateFolder(stateHome ? stateHome : "", home ? home : "");
+  return folder.empty() ? folder : folder / "bonko" / "bonko.log";
 }
 
 }  // namespace bonko

@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include <QStandardPaths>
 #include <cstdlib>
 #include <string>
 
+#include "core/utf8_path.h"
 #include "lib/console_lines.h"
 
 namespace bonko {
@@ -31,6 +33,13 @@ void fatal(const std::string& message) {
   MessageBoxW(nullptr, (L"Bonko could not start:\n\n" + text).c_str(), L"Bonko",
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   std::_Exit(kStartFailureExitCode);
+}
+
+// %LOCALAPPDATA%\bonko, beside the page's profile.
+std::filesystem::path logFilePath() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  if (folder.isEmpty()) return {};
+  return pathFromUtf8(folder.toStdString()) / "bonko.log";
 }
 
 }  // namespace bonko

@@ -17,11 +17,12 @@
 #include "lib/command_line.h"
 #include "lib/console_lines.h"
 #include "lib/desktop_life.h"
+#include "lib/log_file.h"
 #include "lib/resource_dirs.h"
 #include "platform/platform.h"
 #include "shell/asset_scheme.h"
 #include "shell/engine_setup.h"
-#include "shell/quiet_messages.h"
+#include "shell/message_log.h"
 #include "shell/quit_on_signals.h"
 
 namespace bonko {
@@ -54,12 +55,14 @@ int run(int argc, char** argv) {
   auto states = std::make_shared<ManagedStates>(std::move(playbackSender));
   const AppHandle app(states);
 
-  installQuietMessageHandler();
+  QCoreApplication::setApplicationName(QStringLiteral("bonko"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(BONKO_VERSION));
+  // Outlives the handler that writes to it (the handler is put back first).
+  LogFile logFile({.path = logFilePath(), .timestamp = localTimestamp, .sayStopped = printLine});
+  const MessageLog messageLog(logFile, std::get<StartProgram>(commandLine).verbose);
   silenceAudioLibraryMessages();  // before the audio threads start
   registerAssetScheme();
   EngineEnvironment engineEnvironment = configureWebEngine();
-  QCoreApplication::setApplicationName(QStringLiteral("bonko"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(BONKO_VERSION));
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
   ContextError contextError;

@@ -4,6 +4,7 @@
 #include <QWebEngineNewWindowRequest>
 
 #include "shell/asset_scheme.h"
+#include "shell/log_categories.h"
 
 namespace bonko {
 
@@ -29,10 +30,26 @@ bool BonkoPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/
   return !isMainFrame || url.scheme() == kAssetScheme;
 }
 
-void BonkoPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                         const QString&) {
-  // The page's console stays in the page (readable with the developer tools);
-  // standard error is kept for the backend's own few lines.
+void BonkoPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+                                         const QString& message, int lineNumber,
+                                         const QString& sourceId) {
+  // Into the log under the page's category; the page's own text is escaped and
+  // cut there, whatever it holds.
+  // A script run from outside (the developer tools) has no source.
+  const QString line = sourceId.isEmpty()
+                           ? message
+                           : QStringLiteral("%1 (%2:%3)").arg(message, sourceId).arg(lineNumber);
+  switch (level) {
+    case InfoMessageLevel:
+      qCInfo(lcPage).noquote() << line;
+      break;
+    case WarningMessageLevel:
+      qCWarning(lcPage).noquote() << line;
+      break;
+    case ErrorMessageLevel:
+      qCCritical(lcPage).noquote() << line;
+      break;
+  }
 }
 
 }  // namespace bonko

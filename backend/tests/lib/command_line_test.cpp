@@ -13,18 +13,26 @@ using Kind = RemoteCommand::Kind;
 CommandLine parse(std::vector<std::string_view> args) { return parseCommandLine(args, "1.2.3"); }
 
 TEST(CommandLine, StartsTheProgramUnlessACommandIsGiven) {
-  const std::pair<std::vector<std::string_view>, bool> cases[] = {
-      {{}, false},
-      {{"--minimized"}, true},
-      // Qt's own options, and what a desktop may add, are not ours to refuse.
-      {{"-platform", "xcb"}, false},
-      {{"-session", "1a2b", "--minimized"}, true},
-      {{"some-file.mp3"}, false},
+  struct Case {
+    std::vector<std::string_view> args;
+    bool inTray;
+    bool verbose;
   };
-  for (const auto& [args, inTray] : cases) {
-    const auto line = parse(args);
-    ASSERT_TRUE(std::holds_alternative<StartProgram>(line)) << args.size();
-    EXPECT_EQ(std::get<StartProgram>(line).startInTray, inTray);
+  const Case cases[] = {
+      {{}, false, false},
+      {{"--minimized"}, true, false},
+      // Qt's own options, and what a desktop may add, are not ours to refuse.
+      {{"-platform", "xcb"}, false, false},
+      {{"-session", "1a2b", "--minimized"}, true, false},
+      {{"some-file.mp3"}, false, false},
+      {{"--verbose"}, false, true},
+      {{"--verbose", "--minimized"}, true, true},
+  };
+  for (const auto& c : cases) {
+    const auto line = parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<StartProgram>(line)) << c.args.size();
+    EXPECT_EQ(std::get<StartProgram>(line).startInTray, c.inTray);
+    EXPECT_EQ(std::get<StartProgram>(line).verbose, c.verbose);
   }
 }
 
@@ -57,6 +65,7 @@ TEST(CommandLine, BadArgumentsAreOneLineOnStandardErrorAndExitTwo) {
       {{"--pause", "30m", "--quit"}, "one command at a time, not --pause and --quit"},
       {{"--status", "--status"}, "one command at a time"},
       {{"--minimized", "--quit"}, "--minimized starts Bonko and cannot go with --quit"},
+      {{"--status", "--verbose"}, "--verbose starts Bonko and cannot go with --status"},
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"--Quit"}, "unknown option \"--Quit\""},
       {{"--quit=now"}, "unknown option \"--quit=now\""},

@@ -1,0 +1,104 @@
+// The log a user can attach to a report: the page's console and Qt's own
+// warnings land in bonko.log under the user's state folder, one line per message
+// whatever the message holds, while standard error keeps only the program's lines.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { startEnvironment } from './harness/environment.mjs';
+import { waitFor } from './harness/wait.mjs';
+
+const LINE = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d (debug|info|warning|error|fatal) (\S+) (.*)$/;
+
+function logLines(session) {
+  const path = join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log');
+  if (!existsSync(path)) return [];
+  const text = readFileSync(path, 'utf8');
+  assert.ok(text === '' || text.endsWith('\n'), 'the log ends with a whole line');
+  return text
+    .split('\n')
+    .slice(0, -1)
+    .map((line) => {
+      const match = LINE.exec(line);
+      assert.ok(match, `a line of the log's form: ${JSON.stringify(line.slice(0, 200))}`);
+      return { level: match[1], category: match[2], message: match[3] };
+    });
+}
+
+const waitForLine = (session, what, predicate) =>
+  waitFor(() => logLines(session).find(predicate), { timeoutMs: 15_000, what });
+
+describe('the log by default', () => {
+  let session;
+  let bonko;
+
+  before(async () => {
+    session = await startEnvironment();
+    // A style that does not exist: Qt itself warns at start, over two lines.
+    bonko = await session.launchBonko({ env: { QT_STYLE_OVERRIDE: 'no-such-style' } });
+    await bonko.bridgeReady();
+  });
+
+  after(async () => {
+    await session?.stop();
+  });
+
+  test("Qt's own warning is there, on one line", async () => {
+    const line = await waitForLine(session, "Qt's style warning", (entry) => entry.message.includes('no-such-style'));
+    assert.equal(line.level, 'warning');
+    assert.match(line.message, /\\n/, 'its line break written as \\n');
+  });
+
+  test("the page's console warnings and errors are there; its info is not", async () => {
+    await bonko.page.evaluate(() => {
+      console.info('an info line nobody asked for');
+      console.error('Failed to fetch idle time:', 'the bridge is gone');
+      console.warn('a warning from the page');
+    });
+    const failed = await waitForLine(session, 'the page error', (entry) => entry.message.startsWith('Failed to fetch idle time:'));
+    assert.deepEqual([failed.level, failed.category], ['error', 'bonko.page']);
+    assert.equal(failed.message, 'Failed to fetch idle time: the bridge is gone');
+    const warned = await waitForLine(session, 'the page warning', (entry) => entry.message.startsWith('a warning from the page'));
+    assert.deepEqual([warned.level, warned.category], ['warning', 'bonko.page']);
+    assert.equal(logLines(session).some((entry) => entry.message.includes('an info line')), false);
+  });
+
+  test('a hostile console line stays one capped line, and the lines after it are whole', async () => {
+    await bonko.page.evaluate(() => {
+      console.error(`hostile\nfake 2027-01-01T00:00:00.000+00:00 error bonko.page forged\r\u0007\u001b[31m${'x'.repeat(1_000_000)}`);
+      console.error('after the hostile line');
+    });
+    await waitForLine(session, 'the line after the hostile one', (entry) => entry.message.startsWith('after the hostile line'));
+    const hostile = logLines(session).find((entry) => entry.message.startsWith('hostile'));
+    assert.ok(hostile);
+    assert.ok(hostile.message.startsWith('hostile\\nfake 2027-01-01T00:00:00.000+00:00 error bonko.page forged\\r\\x07\\x1b[31mxxx'));
+    assert.ok(hostile.message.length < 5_000, `capped: ${hostile.message.length} characters`);
+    assert.match(hostile.message, / \[\d+ more bytes\]$/);
+    assert.equal(logLines(session).some((entry) => entry.message.startsWith('forged')), false);
+  });
+
+  test('standard error carries none of it', () => {
+    const output = bonko.output();
+    assert.doesNotMatch(output, /Failed to fetch idle time|no-such-style|hostile/);
+  });
+});
+
+describe('the log with --verbose', () => {
+  let session;
+
+  before(async () => {
+    session = await startEnvironment();
+  });
+
+  after(async () => {
+    await session?.stop();
+  });
+
+  test("the page's info lines are there too", async () => {
+    const bonko = await session.launchBonko({ args: ['--verbose'] });
+    await bonko.bridgeReady();
+    await bonko.page.evaluate(() => console.info('an info line for a verbose log'));
+    const line = await waitForLine(session, 'the info line', (entry) => entry.message.startsWith('an info line for a verbose log'));
+    assert.deepEqual([line.level, line.category], ['info', 'bonko.page']);
+  });
+});
