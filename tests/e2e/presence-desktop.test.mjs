@@ -221,3 +221,25 @@ test('a service that quits leaves nothing held; one that comes back is heard aga
     await expectCountingFrom(releasedAt, `the end of the hold by ${name}`);
   }
 });
+
+// Last: it takes the session bus away. Qt's own connection would be dead for
+// good, and what the old bus's services said would hold for ever.
+test('after the session bus restarts, its services are heard on the new one', async () => {
+  await waitForIdleAtLeast(bonko, 3);
+  await services.setScreenSaverActive('freedesktop', true);
+  await waitForIdleAtMost(bonko, 0, { what: 'the screen saver to hold the idle time at 0' });
+  const restartedAt = Date.now();
+  await session.bus.restart();
+  // The old bus's word is forgotten with it.
+  await expectCountingFrom(restartedAt, 'the session bus restarted');
+  services.stop();
+  services = await startPresenceServices({
+    sessionBusAddress: session.bus.address,
+    systemBusAddress: session.systemBus.address,
+  });
+  await services.setScreenSaverActive('freedesktop', true);
+  await waitForIdleAtMost(bonko, 0, { what: 'the screen saver on the new bus to hold the idle time at 0' });
+  const releasedAt = Date.now();
+  await services.setScreenSaverActive('freedesktop', false);
+  await expectCountingFrom(releasedAt, 'the end of the hold on the new bus');
+});

@@ -176,6 +176,6 @@ describe('with a panel and a session bus that restart', () => {
     assert.equal((await bonko.invoke('get_idle_time', {})).ok, true);
     assert.equal(bonko.process.exitInfo, null);
     const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
-    assert.match(log, / warning bonko\.tray the session bus connection is lost; connecting again\n/);
+    assert.match(log, / warning bonko\.dbus the session bus connection is lost; connecting again\n/);
   });
 });

@@ -2,8 +2,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QTimer>
-#include <algorithm>
 
+#include "platform/linux/dbus/session_bus.h"
 #include "platform/platform.h"
 #include "shell/log_categories.h"
 #include "shell/tray_host_watch.h"
@@ -13,11 +13,9 @@ namespace {
 
 constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
 constexpr int kXembedPollMs = 2000;
-// How often a healthy session bus connection is looked at, and how long the
-// waits between attempts to reach a lost bus grow to.
+// How often the session bus connection is looked at: a lost one is replaced
+// (platform/linux/dbus/session_bus.h), and the icon then registered again.
 constexpr int kBusCheckMs = 2000;
-constexpr int kReconnectFirstMs = 500;
-constexpr int kReconnectLongestMs = 30'000;
 
 bool statusNotifierWatcherPresent(const QDBusConnection& bus) {
   return bus.isConnected() && bus.interface() &&
@@ -30,11 +28,9 @@ bool statusNotifierWatcherPresent(const QDBusConnection& bus) {
 // registers; an XEmbed tray announces itself only on the X server, so until some
 // host is found the X server is looked at now and then.
 //
-// Qt's session bus connection never comes back once the bus daemon has gone (a
-// crash, a restarted session): the watch and the icon's own registration would
-// be dead for the rest of the run. So the connection is looked at now and then,
-// and a lost one is replaced by a new connection to the same address, tried with
-// growing waits until the bus answers; the icon is then registered again.
+// The bus daemon can go and come back (a crash, a restarted session): the watch
+// then moves to the new connection, and the icon, whose registration died with
+// the old one, is made again.
 struct TrayHostWatch::Platform {
   explicit Platform(TrayHostWatch& owner) : owner(owner) {}
 
@@ -42,10 +38,7 @@ struct TrayHostWatch::Platform {
   void checkBus();
 
   TrayHostWatch& owner;
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  QString ownConnection;  // the name of our replacement, once there is one
-  int connections = 0;
-  int failedAttempts = 0;
+  QDBusConnection bus = sessionBusNow();
   std::unique_ptr<QDBusServiceWatcher> watcherWatch;
   QTimer xembedPoll;
   QTimer busCheck;
@@ -61,17 +54,12 @@ TrayHostWatch::TrayHostWatch(QObject* parent)
     emit hostAppeared();
   });
   if (!hostPresent()) platform_->xembedPoll.start();
-  platform_->busCheck.setSingleShot(true);
+  platform_->busCheck.setInterval(kBusCheckMs);
   connect(&platform_->busCheck, &QTimer::timeout, this, [this] { platform_->checkBus(); });
-  platform_->busCheck.start(kBusCheckMs);
+  platform_->busCheck.start();
 }
 
-TrayHostWatch::~TrayHostWatch() {
-  platform_->watcherWatch.reset();
-  if (!platform_->ownConnection.isEmpty()) {
-    QDBusConnection::disconnectFromBus(platform_->ownConnection);
-  }
-}
+TrayHostWatch::~TrayHostWatch() = default;
 
 bool TrayHostWatch::hostPresent() const {
   return statusNotifierWatcherPresent(platform_->bus) || xembedTrayPresent();
@@ -87,32 +75,12 @@ void TrayHostWatch::Platform::watchBus() {
 }
 
 void TrayHostWatch::Platform::checkBus() {
-  if (bus.isConnected()) {
-    busCheck.start(kBusCheckMs);
-    return;
-  }
-  if (failedAttempts == 0) {
-    qCWarning(lcTray) << "the session bus connection is lost; connecting again";
-  }
-  const QString name = QStringLiteral("bonko-session-%1").arg(++connections);
-  QDBusConnection fresh = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-  if (!fresh.isConnected()) {
-    // A failed attempt still holds its name.
-    QDBusConnection::disconnectFromBus(name);
-    ++failedAttempts;
-    busCheck.start(
-        std::min(kReconnectFirstMs << std::min(failedAttempts - 1, 16), kReconnectLongestMs));
-    return;
-  }
-  watcherWatch.reset();
-  if (!ownConnection.isEmpty()) QDBusConnection::disconnectFromBus(ownConnection);
-  bus = fresh;
-  ownConnection = name;
-  qCWarning(lcTray) << "connected to the session bus again after" << failedAttempts
-                    << "failed attempts";
-  failedAttempts = 0;
+  if (bus.isConnected()) return;
+  QDBusConnection now = sessionBusNow();
+  if (!now.isConnected()) return;
+  bus = now;
   watchBus();
-  busCheck.start(kBusCheckMs);
+  qCInfo(lcTray) << "watching for a tray host on the new session bus connection";
   // A watcher that came back before we did announced itself to nobody.
   if (statusNotifierWatcherPresent(bus)) {
     xembedPoll.stop();

@@ -11,6 +11,7 @@
 #include "platform/linux/dbus/logind_presence.h"
 #include "platform/linux/dbus/presence_flags.h"
 #include "platform/linux/dbus/presence_rules.h"
+#include "platform/linux/dbus/session_bus.h"
 
 namespace bonko {
 namespace {
@@ -37,27 +38,46 @@ std::optional<bool> logindInhibitorsReply(const QDBusMessage& reply) {
   return anyHoldsOffIdle(inhibitors, static_cast<std::uint32_t>(::getuid()));
 }
 
+// What the session bus's services say, watched on one connection.
+struct SessionWatches {
+  QString connection;
+  std::vector<std::unique_ptr<PolledFlag>> askedInhibitors;
+  std::vector<std::unique_ptr<SignalledFlag>> announcedInhibitors;
+  std::vector<std::unique_ptr<SignalledFlag>> screenSavers;
+};
+
 class DesktopPresenceSource final : public PresenceSource {
  public:
-  DesktopPresenceSource(QDBusConnection sessionBus, QDBusConnection systemBus) {
+  // With `followSessionBus`, a session bus that went away and came back (see
+  // session_bus.h) is watched anew; what its services said before is forgotten.
+  DesktopPresenceSource(QDBusConnection sessionBus, QDBusConnection systemBus,
+                        bool followSessionBus)
+      : followSessionBus_(followSessionBus) {
     if (sessionBus.isConnected()) watchSession(sessionBus);
     if (systemBus.isConnected()) watchSystem(systemBus);
   }
 
   PresenceSignals current(const PresenceSwitches& wanted) override {
+    if (followSessionBus_) followSessionBus();
     PresenceSignals presence;
-    if (wanted.quietDuringPresentations) {
-      const auto now = QuestionPace::Clock::now();
-      for (const auto& question : askedInhibitors_) {
-        presence.idleInhibited = question->ask(now) || presence.idleInhibited;
+    const auto now = QuestionPace::Clock::now();
+    auto askInhibitors = [&](const std::vector<std::unique_ptr<PolledFlag>>& questions) {
+      for (const auto& question : questions) {
+        if (wanted.quietDuringPresentations) {
+          presence.idleInhibited = question->ask(now) || presence.idleInhibited;
+        } else {
+          question->forget();
+        }
       }
-      for (const auto& flag : announcedInhibitors_) {
+    };
+    askInhibitors(session_.askedInhibitors);
+    askInhibitors(askedInhibitors_);
+    if (wanted.quietDuringPresentations) {
+      for (const auto& flag : session_.announcedInhibitors) {
         presence.idleInhibited = presence.idleInhibited || flag->value();
       }
-    } else {
-      for (const auto& question : askedInhibitors_) question->forget();
     }
-    for (const auto& saver : screenSavers_) {
+    for (const auto& saver : session_.screenSavers) {
       presence.screenLocked = presence.screenLocked || saver->value();
     }
     if (logind_) {
@@ -68,16 +88,25 @@ class DesktopPresenceSource final : public PresenceSource {
   }
 
  private:
+  void followSessionBus() {
+    const QDBusConnection bus = sessionBusNow();
+    if (bus.isConnected() && bus.name() != session_.connection) {
+      session_ = SessionWatches{};
+      watchSession(bus);
+    }
+  }
+
   void watchSession(const QDBusConnection& bus) {
+    session_.connection = bus.name();
     auto isInhibited = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.SessionManager"),
                                                       QStringLiteral("/org/gnome/SessionManager"),
                                                       QStringLiteral("org.gnome.SessionManager"),
                                                       QStringLiteral("IsInhibited"))
                        << kGnomeInhibitIdle;
-    askedInhibitors_.push_back(
+    session_.askedInhibitors.push_back(
         std::make_unique<PolledFlag>(bus, std::move(isInhibited), gnomeInhibitedReply));
 
-    announcedInhibitors_.push_back(std::make_unique<SignalledFlag>(
+    session_.announcedInhibitors.push_back(std::make_unique<SignalledFlag>(
         bus, SignalledFlag::Source{
                  .service = QStringLiteral("org.freedesktop.PowerManagement"),
                  .paths = {QStringLiteral("/org/freedesktop/PowerManagement/Inhibit")},
@@ -88,7 +117,7 @@ class DesktopPresenceSource final : public PresenceSource {
 
     // KDE and others publish the freedesktop screen saver at two paths; GNOME
     // Shell its own.
-    screenSavers_.push_back(std::make_unique<SignalledFlag>(
+    session_.screenSavers.push_back(std::make_unique<SignalledFlag>(
         bus, SignalledFlag::Source{
                  .service = QStringLiteral("org.freedesktop.ScreenSaver"),
                  .paths = {QStringLiteral("/ScreenSaver"),
@@ -97,7 +126,7 @@ class DesktopPresenceSource final : public PresenceSource {
                  .getter = QStringLiteral("GetActive"),
                  .changeSignal = QStringLiteral("ActiveChanged"),
              }));
-    screenSavers_.push_back(std::make_unique<SignalledFlag>(
+    session_.screenSavers.push_back(std::make_unique<SignalledFlag>(
         bus, SignalledFlag::Source{
                  .service = QStringLiteral("org.gnome.ScreenSaver"),
                  .paths = {QStringLiteral("/org/gnome/ScreenSaver")},
@@ -116,10 +145,10 @@ class DesktopPresenceSource final : public PresenceSource {
     logind_ = std::make_unique<LogindWatch>(bus);
   }
 
-  // Idle inhibitors that have to be asked, and those that announce themselves.
+  const bool followSessionBus_;
+  SessionWatches session_;
+  // The system bus's: idle inhibitors that have to be asked, and the session.
   std::vector<std::unique_ptr<PolledFlag>> askedInhibitors_;
-  std::vector<std::unique_ptr<SignalledFlag>> announcedInhibitors_;
-  std::vector<std::unique_ptr<SignalledFlag>> screenSavers_;
   std::unique_ptr<LogindWatch> logind_;
 };
 
@@ -127,11 +156,13 @@ class DesktopPresenceSource final : public PresenceSource {
 
 std::unique_ptr<PresenceSource> makeDesktopPresenceSource(QDBusConnection sessionBus,
                                                           QDBusConnection systemBus) {
-  return std::make_unique<DesktopPresenceSource>(std::move(sessionBus), std::move(systemBus));
+  return std::make_unique<DesktopPresenceSource>(std::move(sessionBus), std::move(systemBus),
+                                                 false);
 }
 
 std::unique_ptr<PresenceSource> makeDesktopPresenceSource() {
-  return makeDesktopPresenceSource(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+  return std::make_unique<DesktopPresenceSource>(sessionBusNow(), QDBusConnection::systemBus(),
+                                                 true);
 }
 
 }  // namespace bonko

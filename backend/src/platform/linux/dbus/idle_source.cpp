@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdlib>
 
+#include "platform/linux/dbus/session_bus.h"
+
 namespace bonko {
 namespace {
 
@@ -37,7 +39,7 @@ std::optional<Answer> askForNumber(QDBusConnection& bus, const QString& service,
 class MutterIdleSource final : public IdleSource {
  public:
   std::optional<std::uint64_t> idleMilliseconds() override {
-    auto bus = QDBusConnection::sessionBus();
+    auto bus = sessionBusNow();
     auto answer =
         askForNumber(bus, QStringLiteral("org.gnome.Mutter.IdleMonitor"),
                      QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
@@ -68,7 +70,7 @@ std::optional<bool> heldByKdeScreenSaver(QDBusConnection& bus, const QString& se
 class ScreenSaverIdleSource final : public IdleSource {
  public:
   std::optional<std::uint64_t> idleMilliseconds() override {
-    auto bus = QDBusConnection::sessionBus();
+    auto bus = sessionBusNow();
     auto answer = askForNumber(
         bus, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/ScreenSaver"),
         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetSessionIdleTime"));
