@@ -89,8 +89,8 @@ void LogFile::stopLocked(const std::string& reason) {
 }
 
 std::filesystem::path xdgStateFolder(std::string_view xdgStateHome, std::string_view home) {
-  const std::filesystem::path fromVariable = pathFromUtf8(xdgStateHome);
-  if (!xdgStateHome.empty() && fromVariable.is_absolute()) return fromVariable;
+  // Absolute in the POSIX sense, whatever system runs this.
+  if (xdgStateHome.starts_with('/')) return pathFromUtf8(xdgStateHome);
   if (home.empty()) return {};
   return pathFromUtf8(home) / ".local" / "state";
 }

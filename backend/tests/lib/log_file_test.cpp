@@ -89,7 +89,7 @@ TEST_F(LogFileTest, RotatesAtItsSizeKeepingOnePreviousFile) {
 TEST_F(LogFileTest, AFileAlreadyPastTheSizeIsRotatedAtTheFirstLine) {
   const fs::path path = options().path;
   fs::create_directories(path.parent_path());
-  std::ofstream(path) << std::string(2000, 'o') << "\n";
+  std::ofstream(path, std::ios::binary) << std::string(2000, 'o') << "\n";
   LogFile log(options(1000));
   log.write(LogLevel::Warning, "c", "new");
   EXPECT_EQ(lines(log.path()), std::vector<std::string>{"T warning c new"});
@@ -99,7 +99,7 @@ TEST_F(LogFileTest, AFileAlreadyPastTheSizeIsRotatedAtTheFirstLine) {
 TEST_F(LogFileTest, AFolderThatCannotBeMadeStopsTheLogAndSaysSoOnce) {
   // A file where the folder should be: refused even to root.
   fs::create_directories(folder_);
-  std::ofstream(folder_ / "state") << "not a folder";
+  std::ofstream(folder_ / "state", std::ios::binary) << "not a folder";
   LogFile log(options());
   for (int i = 0; i < 3; ++i) log.write(LogLevel::Warning, "c", "lost");
   EXPECT_TRUE(log.stopped());
