@@ -2,7 +2,7 @@
 // warnings land in bonko.log under the user's state folder, one line per message
 // whatever the message holds, while standard error keeps only the program's lines.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
@@ -100,5 +100,33 @@ describe('the log with --verbose', () => {
     await bonko.page.evaluate(() => console.info('an info line for a verbose log'));
     const line = await waitForLine(session, 'the info line', (entry) => entry.message.startsWith('an info line for a verbose log'));
     assert.deepEqual([line.level, line.category], ['info', 'bonko.page']);
+  });
+});
+
+describe('a log that cannot be written', () => {
+  let session;
+
+  before(async () => {
+    session = await startEnvironment();
+  });
+
+  after(async () => {
+    await session?.stop();
+  });
+
+  test('costs nothing but one line on standard error', async () => {
+    // A file where the state folder should be: refused even to root.
+    const notAFolder = join(session.root, 'state-is-a-file');
+    writeFileSync(notAFolder, 'not a folder');
+    const bonko = await session.launchBonko({ env: { XDG_STATE_HOME: notAFolder, QT_STYLE_OVERRIDE: 'no-such-style' } });
+    await bonko.bridgeReady();
+    await bonko.page.evaluate(() => {
+      for (let i = 0; i < 50; i += 1) console.error(`lost line ${i}`);
+    });
+    assert.equal((await bonko.invoke('get_idle_time', {})).ok, true);
+    const said = bonko.output().match(/cannot write the log file .*/g) ?? [];
+    assert.equal(said.length, 1, bonko.output());
+    assert.match(said[0], /state-is-a-file\/bonko\/bonko\.log \(.+\); nothing more is written to it$/);
+    assert.equal(bonko.process.exitInfo, null);
   });
 });
