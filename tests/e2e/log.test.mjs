@@ -83,7 +83,7 @@ describe('the log by default', () => {
   });
 });
 
-describe('the log with --verbose', () => {
+describe('the log asked for more', () => {
   let session;
 
   before(async () => {
@@ -94,13 +94,22 @@ describe('the log with --verbose', () => {
     await session?.stop();
   });
 
-  test("the page's info lines are there too", async () => {
-    const bonko = await session.launchBonko({ args: ['--verbose'] });
-    await bonko.bridgeReady();
-    await bonko.page.evaluate(() => console.info('an info line for a verbose log'));
-    const line = await waitForLine(session, 'the info line', (entry) => entry.message.startsWith('an info line for a verbose log'));
-    assert.deepEqual([line.level, line.category], ['info', 'bonko.page']);
-  });
+  // One start after another in the same home: each line is told apart by its text.
+  const starts = [
+    { what: '--verbose', args: ['--verbose'], env: {} },
+    { what: 'QT_LOGGING_RULES', args: [], env: { QT_LOGGING_RULES: 'bonko.page.info=true' } },
+  ];
+  for (const { what, args, env } of starts) {
+    test(`with ${what} the page's info lines are there too`, async () => {
+      const bonko = await session.launchBonko({ args, env });
+      await bonko.bridgeReady();
+      const text = `an info line asked for with ${what}`;
+      await bonko.page.evaluate((line) => console.info(line), text);
+      const line = await waitForLine(session, 'the info line', (entry) => entry.message === text);
+      assert.deepEqual([line.level, line.category], ['info', 'bonko.page']);
+      await bonko.stop('SIGTERM');
+    });
+  }
 });
 
 describe('a log that cannot be written', () => {
