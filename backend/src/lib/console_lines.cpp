@@ -1,15 +1,31 @@
 #include "lib/console_lines.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace bonko {
 
+namespace {
+
+std::atomic<LogSink*> linesLog{nullptr};
+
+}  // namespace
+
 void printLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+  if (LogSink* log = linesLog.load(std::memory_order_acquire)) {
+    log->write(LogLevel::Warning, "bonko.app", line);
+  }
 }
+
+StandardErrorInLog::StandardErrorInLog(LogSink& log) {
+  linesLog.store(&log, std::memory_order_release);
+}
+
+StandardErrorInLog::~StandardErrorInLog() { linesLog.store(nullptr, std::memory_order_release); }
 
 std::string localTimestamp() {
   const QDateTime now = QDateTime::currentDateTime();

@@ -25,20 +25,33 @@ bool LogFile::stopped() const {
 }
 
 void LogFile::write(LogLevel level, std::string_view category, std::string_view message) {
-  const std::lock_guard lock(mutex_);
-  if (stopped_) return;
-  // Under the lock, so that the lines' times never go backwards.
-  const std::string line = formatLogLine(options_.timestamp(), level, category, message);
-  if (!file_.is_open() && !openLocked()) return;
-  if (logNeedsRotation(bytes_, line.size(), options_.rotateAtBytes) && !rotateLocked()) return;
-  errno = 0;
-  file_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  file_.flush();
-  if (!file_) {
-    stopLocked(lastSystemError());
-    return;
+  {
+    const std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    // Under the lock, so that the lines' times never go backwards.
+    const std::string line = formatLogLine(options_.timestamp(), level, category, message);
+    if ((file_.is_open() || openLocked()) &&
+        (!logNeedsRotation(bytes_, line.size(), options_.rotateAtBytes) || rotateLocked())) {
+      errno = 0;
+      file_.write(line.data(), static_cast<std::streamsize>(line.size()));
+      file_.flush();
+      if (file_) {
+        bytes_ += line.size();
+      } else {
+        stopLocked(lastSystemError());
+      }
+    }
   }
-  bytes_ += line.size();
+  sayStoppedOnce();
+}
+
+void LogFile::sayStoppedOnce() {
+  std::string line;
+  {
+    const std::lock_guard lock(mutex_);
+    line.swap(stoppedLine_);
+  }
+  if (!line.empty() && options_.sayStopped) options_.sayStopped(line);
 }
 
 bool LogFile::openLocked() {
@@ -82,10 +95,8 @@ bool LogFile::rotateLocked() {
 void LogFile::stopLocked(const std::string& reason) {
   stopped_ = true;
   file_.close();
-  if (options_.sayStopped) {
-    options_.sayStopped("bonko: cannot write the log file " + utf8FromPath(options_.path) + " (" +
-                        reason + "); nothing more is written to it");
-  }
+  stoppedLine_ = "bonko: cannot write the log file " + utf8FromPath(options_.path) + " (" + reason +
+                 "); nothing more is written to it";
 }
 
 std::filesystem::path xdgStateFolder(std::string_view xdgStateHome, std::string_view home) {

@@ -41,12 +41,14 @@ class LogFile final : public LogSink {
   bool openLocked();
   bool rotateLocked();
   void stopLocked(const std::string& reason);
+  void sayStoppedOnce();
 
   const Options options_;
   mutable std::mutex mutex_;
   std::ofstream file_;
   std::uint64_t bytes_ = 0;
   bool stopped_ = false;
+  std::string stoppedLine_;  // said once, outside the lock: it may come back here
 };
 
 // The user's state folder by the XDG rules: $XDG_STATE_HOME when it is an

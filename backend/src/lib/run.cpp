@@ -60,6 +60,7 @@ int run(int argc, char** argv) {
   // Outlives the handler that writes to it (the handler is put back first).
   LogFile logFile({.path = logFilePath(), .timestamp = localTimestamp, .sayStopped = printLine});
   const MessageLog messageLog(logFile, std::get<StartProgram>(commandLine).verbose);
+  const StandardErrorInLog standardErrorInLog(logFile);
   silenceAudioLibraryMessages();  // before the audio threads start
   registerAssetScheme();
   EngineEnvironment engineEnvironment = configureWebEngine();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,6 +107,24 @@ TEST_F(LogFileTest, AFolderThatCannotBeMadeStopsTheLogAndSaysSoOnce) {
   ASSERT_EQ(said_.size(), 1u);
   EXPECT_NE(said_[0].find("cannot write the log file"), std::string::npos) << said_[0];
   EXPECT_NE(said_[0].find("bonko.log"), std::string::npos) << said_[0];
+}
+
+TEST_F(LogFileTest, TheStoppingLineMayComeBackToTheLog) {
+  // Standard error's lines are copied into the log: saying that the log stopped
+  // writes to it once more, and must find it stopped, not locked.
+  LogFile::Options noPath = options();
+  noPath.path.clear();
+  std::optional<LogFile> log;
+  int said = 0;
+  noPath.sayStopped = [&log, &said](const std::string& line) {
+    ++said;
+    log->write(LogLevel::Warning, "bonko.app", line);
+  };
+  log.emplace(noPath);
+  log->write(LogLevel::Warning, "c", "lost");
+  log->write(LogLevel::Warning, "c", "lost");
+  EXPECT_TRUE(log->stopped());
+  EXPECT_EQ(said, 1);
 }
 
 TEST_F(LogFileTest, NoKnownFolderStopsTheLogAndSaysSoOnce) {
