@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/idle_source.h"
 #include "core/presence.h"
@@ -51,5 +52,10 @@ bool xembedTrayPresent();
 // Ends another process of this user's at once (the web engine's renderer when it
 // hangs). False when it cannot be ended from here.
 bool endProcessNow(std::int64_t pid);
+
+// The name of the Qt D-Bus connection to the session bus to use now: Qt's own,
+// or the one that replaced it after the bus daemon restarted. Empty where this
+// platform keeps no session bus: Qt's own is then the one.
+std::string sessionBusConnectionName();
 
 }  // namespace bonko

@@ -3,7 +3,6 @@
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
-#include "platform/linux/dbus/session_bus.h"
 #include "platform/platform.h"
 #include "shell/log_categories.h"
 #include "shell/tray_host_watch.h"
@@ -13,9 +12,15 @@ namespace {
 
 constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
 constexpr int kXembedPollMs = 2000;
-// How often the session bus connection is looked at: a lost one is replaced
-// (platform/linux/dbus/session_bus.h), and the icon then registered again.
+// How often the session bus connection is looked at: a lost one is replaced by
+// the platform (sessionBusConnectionName), and the icon then registered again.
 constexpr int kBusCheckMs = 2000;
+
+QDBusConnection liveSessionBus() {
+  const std::string name = sessionBusConnectionName();
+  return name.empty() ? QDBusConnection::sessionBus()
+                      : QDBusConnection(QString::fromStdString(name));
+}
 
 bool statusNotifierWatcherPresent(const QDBusConnection& bus) {
   return bus.isConnected() && bus.interface() &&
@@ -38,7 +43,7 @@ struct TrayHostWatch::Platform {
   void checkBus();
 
   TrayHostWatch& owner;
-  QDBusConnection bus = sessionBusNow();
+  QDBusConnection bus = liveSessionBus();
   std::unique_ptr<QDBusServiceWatcher> watcherWatch;
   QTimer xembedPoll;
   QTimer busCheck;
@@ -76,7 +81,7 @@ void TrayHostWatch::Platform::watchBus() {
 
 void TrayHostWatch::Platform::checkBus() {
   if (bus.isConnected()) return;
-  QDBusConnection now = sessionBusNow();
+  QDBusConnection now = liveSessionBus();
   if (!now.isConnected()) return;
   bus = now;
   watchBus();

@@ -93,6 +93,8 @@ bool engineSandboxUnavailable() { return ::geteuid() == 0; }
 
 // xembedTrayPresent(): x11/xembed_tray.cpp.
 
+// sessionBusConnectionName(): dbus/session_bus.cpp.
+
 // A terminal's start has its standard streams already.
 void useParentConsole() {}
 

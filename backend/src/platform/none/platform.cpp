@@ -32,6 +32,8 @@ bool engineSandboxUnavailable() { return false; }
 
 bool xembedTrayPresent() { return false; }
 
+std::string sessionBusConnectionName() { return {}; }
+
 // A terminal's start has its standard streams already.
 void useParentConsole() {}
 

@@ -63,6 +63,8 @@ bool engineSandboxUnavailable() { return false; }
 // Windows has its own notification area; nothing to look for.
 bool xembedTrayPresent() { return false; }
 
+std::string sessionBusConnectionName() { return {}; }
+
 // A GUI program starts with no standard streams unless its caller gave it some
 // (a status bar reading a pipe): those are kept; the others go to the console of
 // the terminal it was started from, if there is one.

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/linux/dbus/log_category.h"
+#include "platform/platform.h"
 
 Q_LOGGING_CATEGORY(lcDbus, "bonko.dbus")
 
@@ -64,5 +65,7 @@ QDBusConnection sessionBusNow() {
   r.failedAttempts = 0;
   return fresh;
 }
+
+std::string sessionBusConnectionName() { return sessionBusNow().name().toStdString(); }
 
 }  // namespace bonko
