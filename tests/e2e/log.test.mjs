@@ -77,7 +77,8 @@ describe('the log by default', () => {
     assert.equal(logLines(session).some((entry) => entry.message.startsWith('forged')), false);
   });
 
-  test('standard error carries none of it', () => {
+  const echoed = process.env.BONKO_DEBUG ? 'BONKO_DEBUG prints every message on standard error as well' : false;
+  test('standard error carries none of it', { skip: echoed }, () => {
     const output = bonko.output();
     assert.doesNotMatch(output, /Failed to fetch idle time|no-such-style|hostile/);
   });

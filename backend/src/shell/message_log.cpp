@@ -45,15 +45,12 @@ void logMessage(QtMsgType type, const QMessageLogContext& context, const QString
 }  // namespace
 
 MessageLog::MessageLog(LogSink& sink, bool verbose) {
-  const bool debugging = !qEnvironmentVariableIsEmpty("BONKO_DEBUG");
-  echoToStandardError = debugging;
+  echoToStandardError = !qEnvironmentVariableIsEmpty("BONKO_DEBUG");
   // QT_LOGGING_RULES, read by Qt after these, still has the last word.
-  if (verbose) {
-    QLoggingCategory::setFilterRules(QStringLiteral(
-        "*.debug=false\n*.info=false\nbonko.*=true\ndefault.debug=true\ndefault.info=true"));
-  } else if (!debugging) {
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-  }
+  QLoggingCategory::setFilterRules(
+      verbose ? QStringLiteral("*.debug=false\n*.info=false\nbonko.*=true\ndefault.debug=true\n"
+                               "default.info=true")
+              : QStringLiteral("*.debug=false\n*.info=false"));
   currentSink.store(&sink, std::memory_order_release);
   qInstallMessageHandler(logMessage);
 }

@@ -9,7 +9,7 @@ namespace bonko {
 // `verbose` adds the debug and info lines of the program's own categories, and
 // QT_LOGGING_RULES overrides both. Standard error carries only the program's own
 // few lines, and fatal messages, unless BONKO_DEBUG is set: then every message
-// is also printed there, as Qt would, and Qt's own default rules apply.
+// the rules let through is also printed there, as Qt would.
 class MessageLog {
  public:
   MessageLog(LogSink& sink, bool verbose);
