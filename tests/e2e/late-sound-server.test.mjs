@@ -2,6 +2,8 @@
 // with the session) or that restarts later: Bonko says so once, stays usable,
 // and is heard as soon as the server is there.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import {
@@ -46,6 +48,8 @@ test('started before its sound server: the preview and a nag are heard once it c
   await bonko.page.getByRole('button', { name: 'Preview Roast' }).click();
   await recorder.waitForSound(from);
   assert.equal(outputMissingLines().length, 1, 'the missing server is said once');
+  const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
+  assert.ok(log.includes(` warning bonko.app ${outputMissingLines()[0]}`), `the missing server in the log:\n${log}`);
 
   // Nobody touches the private X server, so the user is away from the start.
   from = recorder.mark();

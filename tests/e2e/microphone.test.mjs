@@ -3,6 +3,7 @@
 // and a sound server that restarts is found again without the user's help.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { clapSamples } from './harness/microphone-feed.mjs';
@@ -123,5 +124,8 @@ test('capture comes back by itself after the sound server restarts', async () =>
 
   const lines = bonko.process.stderr.match(/Mic stream error: .*\n/g) ?? [];
   assert.equal(lines.length - errorsBefore, 1, `one line for the loss, not:\n${lines.join('')}`);
+  // The same line in the log a user can attach to a report.
+  const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
+  assert.ok(log.includes(` warning bonko.app ${lines.at(-1)}`), `the loss in the log:\n${log}`);
   await setDetection(false);
 });

@@ -1,7 +1,6 @@
 #include "audio/microphone_thread.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "audio/microphone_capture.h"
@@ -26,14 +25,9 @@ constexpr MicrophoneTimings kTimings{
     .stallAfter = std::chrono::seconds(2),
 };
 
-void reportMicError(const std::string& description) {
-  std::fprintf(stderr, "Mic stream error: %s\n", description.c_str());
-  std::fflush(stderr);
-}
-
 }  // namespace
 
-void runMicrophoneThread(AppHandle app) {
+void runMicrophoneThread(AppHandle app, std::function<void(const std::string& line)> printError) {
   const FeatureState& features = app.features();
   MicrophoneKeeper keeper(
       [app] {
@@ -51,7 +45,7 @@ void runMicrophoneThread(AppHandle app) {
       // Out of memory while opening: treated like a microphone that did not open.
       step.wakeAt = clock() + kTimings.retryAfter;
     }
-    if (step.report) reportMicError(*step.report);
+    if (step.report) printError("Mic stream error: " + *step.report);
     if (step.wakeAt) {
       std::this_thread::sleep_for(*step.wakeAt - clock());
     } else {

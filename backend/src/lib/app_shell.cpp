@@ -138,7 +138,8 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
     pending->reset();
     runSetupHook(
         std::move(queue), app,
-        SetupSteps{spawnDetachedThread, runPlaybackThread, runMicrophoneThread,
+        SetupSteps{spawnDetachedThread, runPlaybackThread,
+                   [](AppHandle handle) { runMicrophoneThread(std::move(handle), printLine); },
                    runUsbSentinelThread, [this] { return buildTray(); }, fatal, printLine});
   };
   QObject::connect(window_.get(), &QWebEngineView::loadFinished, window_.get(), runOnce,
