@@ -150,6 +150,8 @@ describe('with a panel and a session bus that restart', () => {
     await session?.stop();
   });
 
+  const readLog = () => readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
+
   // The item must be on the bus and answer, with the menu and tooltip it had.
   async function assertItemAnswers() {
     const item = await session.tray.waitForItem({ timeoutMs: 15_000 });
@@ -175,7 +177,15 @@ describe('with a panel and a session bus that restart', () => {
     // The page and its commands never depended on the bus.
     assert.equal((await bonko.invoke('get_idle_time', {})).ok, true);
     assert.equal(bonko.process.exitInfo, null);
-    const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
-    assert.match(log, / warning bonko\.dbus the session bus connection is lost; connecting again\n/);
+    assert.match(readLog(), / warning bonko\.dbus the session bus connection is lost; connecting again\n/);
+  });
+
+  test('a panel that comes up only after the program is back on a new bus gets the item too', async () => {
+    const reconnections = () => readLog().match(/ connected to the session bus again/g)?.length ?? 0;
+    const before = reconnections();
+    await session.bus.restart();
+    await waitFor(() => reconnections() > before, { timeoutMs: 15_000, what: 'the program on the new bus' });
+    await session.tray.restart();
+    await assertItemAnswers();
   });
 });
