@@ -103,7 +103,8 @@ class AskedIdleSourceTest : public ::testing::Test {
     application();
     server_ = std::make_unique<QDBusServer>(QStringLiteral("unix:tmpdir=/tmp"));
     ASSERT_TRUE(server_->isConnected()) << server_->lastError().message().toStdString();
-    QObject::connect(server_.get(), &QDBusServer::newConnection,
+    // Heard on the main thread (the server's), like everything the test touches.
+    QObject::connect(server_.get(), &QDBusServer::newConnection, server_.get(),
                      [this](const QDBusConnection& connection) {
                        QDBusConnection peer(connection);
                        peer.registerVirtualObject(
@@ -120,8 +121,9 @@ class AskedIdleSourceTest : public ::testing::Test {
 
   void TearDown() override {
     source_.reset();
-    for (auto& peer : peers_)
+    for (auto& peer : peers_) {
       peer.unregisterObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"));
+    }
     QDBusConnection::disconnectFromPeer(name_);
     server_.reset();
   }
@@ -131,6 +133,7 @@ class AskedIdleSourceTest : public ::testing::Test {
     now_ += after;
     return source_->idleMilliseconds();
   }
+
   QuestionPace::Clock::time_point now_{};
   HeldIdleMonitor monitor_;
   std::unique_ptr<QDBusServer> server_;
