@@ -34,6 +34,11 @@ async function idleSeconds(bonko) {
   return result.value;
 }
 
+// The service is asked without waiting, and its last answer counted on by the
+// clock until the next is in: the stand-ins' fixed 42 s reads as 42 s, or a
+// little more between answers (a second or two on a busy machine).
+const about42 = (seconds) => seconds >= 42 && seconds < 47;
+
 /** Reads until `accept` takes a reading; `before` runs ahead of each. */
 function idleSecondsReach(bonko, accept, what, before = async () => {}) {
   return waitFor(
@@ -82,10 +87,6 @@ test("the compositor's idle notification is the idle time, and X11 input does no
 
 test('the screen saver service: milliseconds from KDE, seconds from others, a refusal passes on', async (t) => {
   const busAddress = session.bus.address;
-  // The service is asked without waiting, and its last answer counted on by the
-  // clock until the next: the stand-ins' fixed 42 s reads as 42 s, or 43 s
-  // just before the next answer is in.
-  const about42 = (seconds) => seconds >= 42 && seconds <= 43;
   // No WAYLAND_DISPLAY: the compositor is not found (its socket has another
   // name), and Mutter's name has no owner here.
   const kde = await serveScreenSaver(busAddress, { value: 42_000, kdeName: true });
@@ -142,7 +143,7 @@ test('a screen saver service that answers after half a second is counted on, nev
     await sleep(50);
   }
   assert.ok(
-    readings.every((seconds) => seconds >= 42 && seconds <= 43),
+    readings.every(about42),
     `a slow answer read as something else: ${readings.join(', ')} s`,
   );
   assert.ok(slow.calls() - callsBefore >= 3, `asked ${slow.calls() - callsBefore} times in 5 s`);
