@@ -34,6 +34,8 @@ class StateHandlers final : public CommandHandlers {
     (void)features_.pickSoundFile([](std::size_t size) { return size - 1; });
   }
   void reportStatus(const PageStatus&) override {}
+  std::variant<StoreLoad, std::string> loadStore() override { return StoreLoad{}; }
+  std::optional<std::string> storeValues(const StoreChanges&) override { return std::nullopt; }
   std::uint64_t listen(const std::string&) override { return 1; }
   void unlisten(const std::string&, std::uint64_t) override {}
   std::variant<bool, std::string> autostartEnabled() override { return false; }

@@ -49,6 +49,18 @@ void BackendCommands::reportStatus(const PageStatus& status) {
   if (statusListener_) statusListener_();
 }
 
+std::variant<StoreLoad, std::string> BackendCommands::loadStore() {
+  if (!options_.store) return std::string("There is no durable store in this run");
+  if (const auto& error = options_.store->readError()) return "Cannot load the store: " + *error;
+  return StoreLoad{options_.store->found(), options_.store->values()};
+}
+
+std::optional<std::string> BackendCommands::storeValues(const StoreChanges& changes) {
+  if (!options_.store) return "There is no durable store in this run";
+  if (auto error = options_.store->write(changes)) return "Not kept: " + *error;
+  return std::nullopt;
+}
+
 std::uint64_t BackendCommands::listen(const std::string& event) {
   return subscriptions_.add(event);
 }
