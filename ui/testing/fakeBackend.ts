@@ -11,7 +11,9 @@ export interface FakeCall {
  * A stand-in for the backend client. `answers` decides each command's result:
  * a value, or an Error to reject with; `idle` is what `get_idle_time` reads.
  * Subscriptions resolve at once unless `holdSubscriptions` is set, and `emit`
- * delivers an event to every handler subscribed so far.
+ * delivers an event to every handler subscribed so far. `store` is the
+ * backend's durable store: what `load_store` answers, and where `store_values`
+ * writes unless `writeError` is set.
  */
 export function fakeBackend() {
   const calls: FakeCall[] = [];
@@ -22,6 +24,12 @@ export function fakeBackend() {
     stop: null,
     other: null,
   };
+  const store: {
+    found: boolean;
+    values: Record<string, string>;
+    loadError: Error | null;
+    writeError: Error | null;
+  } = { found: true, values: {}, loadError: null, writeError: null };
   let listenFailures = 0;
   let failingEvent: string | null = null;
   let releaseSubscriptions: (() => void) | null = null;
@@ -44,6 +52,19 @@ export function fakeBackend() {
       case "stop_sound":
         fail(answers.stop);
         break;
+      case "load_store":
+        fail(store.loadError);
+        return { found: store.found, values: { ...store.values } } as CommandResult[K];
+      case "store_values": {
+        fail(store.writeError);
+        const { values } = args as CommandArgs["store_values"];
+        for (const [key, text] of Object.entries(values)) {
+          if (text === null) Reflect.deleteProperty(store.values, key);
+          else store.values[key] = text;
+        }
+        store.found = true;
+        break;
+      }
       default:
         fail(answers.other);
     }
@@ -111,6 +132,7 @@ export function fakeBackend() {
     setStartAtLogin,
     calls,
     answers,
+    store,
     /** Commands sent so far, by name only. */
     commands: () => calls.map((call) => call.cmd),
     callsOf: (cmd: CommandName) => calls.filter((call) => call.cmd === cmd),
