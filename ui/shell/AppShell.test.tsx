@@ -631,7 +631,7 @@ describe("timed pauses through the shell", () => {
 
 describe("the durable store through the shell", () => {
   async function startWithStore(fake = fakeBackend()) {
-    const storage = await openDurableStorage(fake.backend.invoke, localStorage, new Set(["bonko_theme"]));
+    const storage = await openDurableStorage(fake.backend.invoke, localStorage);
     render(<AppShell backend={fake.backend} storage={storage} />);
     await elapse(0);
     await elapse(SPLASH_MS);
@@ -663,7 +663,7 @@ describe("the durable store through the shell", () => {
     expect(storedTexts(fake).at(-1)).toHaveProperty("bonko_paused_until");
     fireEvent.click(screen.getByRole("button", { name: "Resume Guard" }));
     await elapse(0);
-    expect(storedTexts(fake).at(-1)).toStrictEqual({ bonko_paused_until: null });
+    expect(storedTexts(fake).at(-1)).toStrictEqual({ bonko_paused_until: "" });
 
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     fireEvent.click(screen.getByRole("button", { name: "Switch to light theme" }));

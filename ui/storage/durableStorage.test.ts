@@ -3,8 +3,6 @@ import { type MockInstance, afterEach, beforeEach, describe, expect, it, vi } fr
 import { fakeBackend } from "../testing/fakeBackend";
 import { STORE_RETRY_MS, isStorable, openDurableStorage, readStoreLoad, startingPoint } from "./durableStorage";
 
-const OWNED = new Set(["bonko_theme", "bonko_paused_until", "bonko_idle_threshold", "bonko_slaps"]);
-
 let errorLog: MockInstance<typeof console.error>;
 
 beforeEach(() => {
@@ -22,7 +20,7 @@ afterEach(() => {
 const localItems = () => Object.fromEntries(Object.entries(localStorage).filter(([key]) => key.startsWith("bonko_")));
 
 async function open(fake: ReturnType<typeof fakeBackend>) {
-  const storage = await openDurableStorage(fake.backend.invoke, localStorage, OWNED);
+  const storage = await openDurableStorage(fake.backend.invoke, localStorage);
   await vi.advanceTimersByTimeAsync(0);
   return storage;
 }
@@ -35,9 +33,12 @@ describe("startingPoint", () => {
     ["bonko_slaps", "4"],
   ]);
 
-  it("takes the store's values, drops owned keys it lacks and hands over the rest", () => {
-    const load = { found: true, values: { bonko_theme: "light", bonko_idle_threshold: "10", bonko_slaps: "4" } };
-    const start = startingPoint(load, local, OWNED);
+  it("takes the store's values and removals, and hands over what only localStorage holds", () => {
+    const load = {
+      found: true,
+      values: { bonko_theme: "light", bonko_idle_threshold: "10", bonko_slaps: "4", bonko_paused_until: "" },
+    };
+    const start = startingPoint(load, local);
     expect(Object.fromEntries(start.values)).toStrictEqual({
       bonko_theme: "light",
       bonko_idle_threshold: "10",
@@ -53,12 +54,12 @@ describe("startingPoint", () => {
   });
 
   it("hands over all of localStorage when the store has no good copy, and nothing without an answer", () => {
-    const first = startingPoint({ found: false, values: {} }, local, OWNED);
+    const first = startingPoint({ found: false, values: {} }, local);
     expect(first.handOver).toStrictEqual(local);
     expect(first.values).toStrictEqual(local);
     expect(first.localRepairs.size).toBe(0);
 
-    const none = startingPoint(null, local, OWNED);
+    const none = startingPoint(null, local);
     expect(none.values).toStrictEqual(local);
     expect(none.handOver.size + none.localRepairs.size).toBe(0);
   });
@@ -101,7 +102,7 @@ describe("DurableStorage", () => {
     localStorage.setItem("bonko_theme", "dark");
     localStorage.setItem("bonko_paused_until", "1800000000000");
     const fake = fakeBackend();
-    fake.store.values = { bonko_theme: "light", bonko_idle_threshold: "10" };
+    fake.store.values = { bonko_theme: "light", bonko_idle_threshold: "10", bonko_paused_until: "" };
     const storage = await open(fake);
     expect(localItems()).toStrictEqual({ bonko_theme: "light", bonko_idle_threshold: "10" });
     expect(storage.getItem("bonko_idle_threshold")).toBe("10");
@@ -126,6 +127,13 @@ describe("DurableStorage", () => {
       { values: { bonko_theme: "light", bonko_idle_threshold: "10" } },
     ]);
     expect(localItems()).toStrictEqual({ bonko_theme: "light", bonko_idle_threshold: "10" });
+
+    storage.setItem("bonko_paused_until", "1800000000000");
+    storage.removeItem("bonko_paused_until");
+    storage.removeItem("bonko_paused_until");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fake.callsOf("store_values").at(-1)?.args).toStrictEqual({ values: { bonko_paused_until: "" } });
+    expect(storage.getItem("bonko_paused_until")).toBeNull();
   });
 
   it("keeps sending a write the store did not keep, newest texts first, and the page goes on", async () => {

@@ -37,43 +37,42 @@ export interface StartingPoint {
   values: Map<string, string>;
   /** What localStorage needs so that it holds them too: a text, or null to remove. */
   localRepairs: Map<string, string | null>;
-  /** What the store lacks: localStorage's values on a first start, and keys the page does not own. */
+  /** What the store lacks: all of localStorage on a first start, else the keys only it holds. */
   handOver: Map<string, string>;
 }
 
 /**
- * Where the page starts from, given the store's answer (null when there was
- * none), the `bonko_` values localStorage holds, and the keys the page reads
- * as its own. The store wins for every key it holds and for the page's own
- * keys it lacks (a removed pause stays removed); other keys found only in
- * localStorage, such as kept-aside damaged copies, are handed over to it.
- * Without a good store everything localStorage holds is handed over; without
- * an answer nothing is.
+ * A removed key is kept in the store as an empty text, which every reader of
+ * the page's values takes for a missing one: unlike a key the store never had,
+ * it also clears a stale copy in localStorage (a pause ended just before a
+ * hard end stays ended).
  */
-export function startingPoint(
-  load: StoreLoad | null,
-  local: ReadonlyMap<string, string>,
-  ownedKeys: ReadonlySet<string>,
-): StartingPoint {
+export const REMOVED_TEXT = "";
+
+/**
+ * Where the page starts from, given the store's answer (null when there was
+ * none) and the `bonko_` values localStorage holds. The store wins for every
+ * key it holds; keys only localStorage holds (written before the store kept
+ * them, or missing from an older generation) are kept and handed over. Without
+ * a good store everything localStorage holds is handed over; without an answer
+ * nothing is.
+ */
+export function startingPoint(load: StoreLoad | null, local: ReadonlyMap<string, string>): StartingPoint {
   const values = new Map(local);
   const localRepairs = new Map<string, string | null>();
   const handOver = new Map<string, string>();
   if (load === null) return { values, localRepairs, handOver };
-  if (!load.found) {
-    for (const [key, text] of local) if (isStorable(key, text)) handOver.set(key, text);
-    return { values, localRepairs, handOver };
-  }
-  for (const [key, text] of Object.entries(load.values)) {
-    values.set(key, text);
-    if (local.get(key) !== text) localRepairs.set(key, text);
-  }
   for (const [key, text] of local) {
-    if (key in load.values) continue;
-    if (ownedKeys.has(key)) {
+    if ((!load.found || !(key in load.values)) && isStorable(key, text)) handOver.set(key, text);
+  }
+  if (!load.found) return { values, localRepairs, handOver };
+  for (const [key, text] of Object.entries(load.values)) {
+    if (text === REMOVED_TEXT) {
       values.delete(key);
-      localRepairs.set(key, null);
-    } else if (isStorable(key, text)) {
-      handOver.set(key, text);
+      if (local.has(key)) localRepairs.set(key, null);
+    } else {
+      values.set(key, text);
+      if (local.get(key) !== text) localRepairs.set(key, text);
     }
   }
   return { values, localRepairs, handOver };
@@ -138,7 +137,7 @@ export class DurableStorage implements PageStorage {
     this.writeLocal(key, null);
     if (!this.values.has(key)) return;
     this.values.delete(key);
-    this.keep(key, null);
+    this.keep(key, REMOVED_TEXT);
   }
 
   /** Whether every change so far is on disk. */
@@ -213,11 +212,7 @@ export class DurableStorage implements PageStorage {
  * answer from the store the page starts from localStorage and still sends its
  * changes.
  */
-export async function openDurableStorage(
-  invoke: Invoke,
-  local: Storage | null,
-  ownedKeys: ReadonlySet<string>,
-): Promise<DurableStorage> {
+export async function openDurableStorage(invoke: Invoke, local: Storage | null): Promise<DurableStorage> {
   let load: StoreLoad | null = null;
   try {
     load = readStoreLoad(await invoke("load_store"));
@@ -226,5 +221,5 @@ export async function openDurableStorage(
     console.error("Failed to load the store:", err);
   }
   const found = local === null ? new Map<string, string>() : localValues(local);
-  return new DurableStorage(invoke, local, startingPoint(load, found, ownedKeys));
+  return new DurableStorage(invoke, local, startingPoint(load, found));
 }
