@@ -167,6 +167,7 @@ void DurableStore::open() {
   if (choice.previousDamaged) moveAside(previousName());
   if (choice.currentUnreadable) {
     readError_ = "cannot read " + currentName() + ": " + current.error;
+    failing_ = true;
     log_("Cannot read " + currentName() + ": " + current.error +
          "; it is not written over in this run");
     return;

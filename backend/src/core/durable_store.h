@@ -81,7 +81,7 @@ class DurableStore {
   // keeps them and writes every value. An error means they are not on disk yet.
   std::optional<std::string> write(const StoreChanges& changes);
 
-  // Whether the last write failed (or values wait to be written).
+  // Whether the last write failed, or the current file could not be read at start.
   bool isFailing() const { return failing_; }
 
  private:

@@ -223,6 +223,7 @@ TEST_F(DurableStoreTest, AnUnreadableFileIsNeverWrittenOverInThatRun) {
   store.open();
   EXPECT_FALSE(store.found());
   ASSERT_TRUE(store.readError().has_value());
+  EXPECT_TRUE(store.isFailing());
   EXPECT_EQ(lines.at(0),
             "Cannot read store.json: Permission denied; it is not written over in this run");
   // Whatever the page sends (its defaults, perhaps), even once the file reads again.
