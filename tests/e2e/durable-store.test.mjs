@@ -132,6 +132,23 @@ describe('a hard end', () => {
     },
   );
 
+  test("the engine's storage lost: the store fills it again", async () => {
+    const dataHome = session.homeDirs.XDG_DATA_HOME;
+    const stored = readStore(dataHome);
+    rmSync(join(dataHome, 'bonko', 'webengine', 'Local Storage'), { recursive: true, force: true });
+    const bonko = await startToDashboard(session);
+    try {
+      assert.equal(await theme(bonko.page), stored.bonko_theme);
+      const local = await bonko.page.evaluate(() => ({
+        theme: localStorage.getItem('bonko_theme'),
+        threshold: localStorage.getItem('bonko_idle_threshold'),
+      }));
+      assert.deepEqual(local, { theme: stored.bonko_theme, threshold: stored.bonko_idle_threshold });
+    } finally {
+      await bonko.stop();
+    }
+  });
+
   test('a damaged store: the last good generation is used, the damaged one kept aside, a line says so', async () => {
     const dataHome = session.homeDirs.XDG_DATA_HOME;
     const folder = join(dataHome, 'bonko');
