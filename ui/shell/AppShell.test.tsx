@@ -232,12 +232,12 @@ describe("leaving settings", () => {
     expect(screen.getByText("Focused Mode")).toBeTruthy();
   });
 
-  it("stays when the stop request fails", async () => {
+  it("leaves all the same when the stop request fails", async () => {
     const fake = await openSettings();
-    fake.answers.stop = new Error("poisoned lock: another task failed inside");
+    fake.answers.stop = new Error("sending on a closed channel");
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
     await elapse(0);
-    expect(screen.getByRole("heading", { name: "Settings" })).toBeTruthy();
+    expect(screen.getByText("Focused Mode")).toBeTruthy();
     expect(errorLog).toHaveBeenCalledWith(fake.answers.stop);
   });
 });

@@ -105,15 +105,16 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     });
   };
 
-  // Leaving settings silences whatever plays (a preview, most likely) first;
-  // if that request fails the view stays where it is.
+  // Leaving settings silences whatever plays (a preview, most likely) first. A
+  // failed stop leaves all the same: nothing the sound output does may keep the
+  // user in a view.
   const leaveSettings = async (next: View = "tray") => {
     try {
       await invoke("stop_sound");
-      setView(next);
     } catch (err) {
       console.error(err);
     }
+    setView(next);
   };
 
   if (!isReady) return <SplashScreen />;

@@ -61,19 +61,4 @@ using PlaybackFailure = std::function<void(const std::string& line)>;
 void serveNext(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine,
                const PlaybackFailure& failed);
 
-// Carries out the queue's commands for the rest of the process: `AudioState`
-// keeps a sending end open, so the queue is never closed while the program runs.
-[[noreturn]] void drainQueue(Receiver<PlaybackCommand>& queue, PlaybackEngine& engine,
-                             const PlaybackFailure& failed);
-
-// The audio playback thread's life. The output is opened once; when it cannot
-// be, "Failed to get output stream: {}" goes to `printError` and this returns,
-// dropping the queue's receiving end, so that every later request is told
-// "sending on a closed channel" instead of being queued for nobody. Once it has
-// been opened, a sound that finds it gone (the sound server restarting) gets the
-// same line and plays nothing, and the thread carries on for the next sound.
-void runPlayback(Receiver<PlaybackCommand> queue, const OutputOpener& openOutput,
-                 const SoundOpener& openSound,
-                 const std::function<void(const std::string& line)>& printError);
-
 }  // namespace bonko

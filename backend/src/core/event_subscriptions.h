@@ -25,6 +25,9 @@ class EventSubscriptions {
 
   bool wanted(const std::string& event) const { return byEvent_.contains(event); }
 
+  // The page that listened is gone; a new one listens afresh.
+  void clear() { byEvent_.clear(); }
+
  private:
   std::uint64_t lastId_ = 0;
   std::map<std::string, std::set<std::uint64_t>> byEvent_;

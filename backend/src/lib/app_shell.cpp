@@ -8,7 +8,7 @@
 
 #include "audio/ffmpeg_sound.h"
 #include "audio/microphone_thread.h"
-#include "audio/playback_engine.h"
+#include "audio/playback_thread.h"
 #include "devices/usb_sentinel.h"
 #include "lib/console_lines.h"
 #include "lib/setup_hook.h"
@@ -44,6 +44,7 @@ AppShell::AppShell() : profile_(makePersistentProfile(*assets_)) {}
 
 void AppShell::tearDown() {
   remote_.reset();
+  pageKeeper_.reset();
   if (commands_) commands_->attachTray(nullptr);
   tray_.reset();  // takes the icon off the panel
   window_.reset();
@@ -123,7 +124,20 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
       .subscriptions = subscriptions_,
       .emitToPage = states.emitToPage,
       .showWindow = [this] { bringBackWindow(); },
+      .pageLost = [this] { return pageKeeper_ && pageKeeper_->lost(); },
   });
+  pageKeeper_ = std::make_unique<PageKeeper>(
+      *window_->page(), *bridge_,
+      PageKeeper::Links{
+          .paused = [this] { return commands_->pageStatus().isPaused; },
+          .pageLost =
+              [this] {
+                subscriptions_.clear();
+                if (!window_->isVisible()) commands_->pageLostWhileHidden();
+                remote_->pageLost();
+              },
+          .say = printLine,
+      });
 
   // The engine starts the renderer and commits the page's first load on this
   // thread, while the background threads would compete for the cores: they and

@@ -16,6 +16,7 @@
 #include "shell/bridge.h"
 #include "shell/file_dialogs_qt.h"
 #include "shell/main_window.h"
+#include "shell/page_keeper.h"
 #include "shell/tray_icon.h"
 
 namespace bonko {
@@ -58,6 +59,7 @@ class AppShell {
   std::unique_ptr<BackendCommands> commands_;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<QWebChannel> channel_;
+  std::unique_ptr<PageKeeper> pageKeeper_;
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<RemoteControl> remote_;
 };

@@ -17,7 +17,7 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       window_(window),
       dialogs_(dialogs),
       subscriptions_(subscriptions),
-      options_(std::move(options)) {}
+      showRequestsHeld_(options.startInTray) {}
 
 std::optional<std::string> BackendCommands::playSound(std::optional<std::string> name) {
   return requestPlay(app_.audio(), name, app_.soundDirs(), entryExists);
@@ -26,7 +26,7 @@ std::optional<std::string> BackendCommands::playSound(std::optional<std::string>
 std::optional<std::string> BackendCommands::stopSound() { return requestStop(app_.audio()); }
 
 void BackendCommands::showMainWindow() {
-  if (options_.startInTray) return;
+  if (showRequestsHeld_) return;
   bringForward(window_);
 }
 

@@ -49,7 +49,11 @@ class BackendCommands final : public CommandHandlers {
   std::optional<std::string> setAutostart(bool enabled) override;
 
   // The user opened the window (from the tray): page requests count from now on.
-  void userOpenedWindow() { options_.startInTray = false; }
+  void userOpenedWindow() { showRequestsHeld_ = false; }
+  // The page is gone while the user had the window closed: the page loaded in its
+  // place asks to show the window at the end of its splash, which is not the user's
+  // wish, so such requests wait for the user to open the window, as in the tray.
+  void pageLostWhileHidden() { showRequestsHeld_ = true; }
 
   // Whether the page's values fail to reach the disk.
   bool storageFailing() const { return !options_.store || options_.store->isFailing(); }
@@ -75,7 +79,8 @@ class BackendCommands final : public CommandHandlers {
   WindowControl& window_;
   FileDialogs& dialogs_;
   EventSubscriptions& subscriptions_;
-  Options options_;
+  // The page's requests to show the window are ignored (see `Options`).
+  bool showRequestsHeld_;
   TrayControl* tray_ = nullptr;
   std::string_view tooltip_;
   PageStatus pageStatus_;

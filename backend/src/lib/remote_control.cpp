@@ -12,6 +12,10 @@ constexpr int kPageAnswerWaitMs = 5000;
 
 std::string errorLine(const std::string& reason) { return std::string(kReplyErrorPrefix) + reason; }
 
+// Nothing nags while the page is gone: a status bar must not show Bonko as fine.
+constexpr const char* kPageLost =
+    "Bonko's page has stopped and is being loaded again; try again in a moment";
+
 // Local time with its offset, so that a script or a person reads the moment
 // without knowing the machine's time zone.
 std::optional<std::string> pausedUntilText(const PageStatus& status) {
@@ -49,6 +53,10 @@ void RemoteControl::handle(const RemoteCommand& command, SingleInstance::Reply r
       QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
       return;
     case Kind::Status: {
+      if (links_.pageLost && links_.pageLost()) {
+        reply(errorLine(kPageLost));
+        return;
+      }
       const PageStatus& status = links_.commands.pageStatus();
       reply(statusLine(status, links_.commands.idleSeconds(), pausedUntilText(status),
                        links_.commands.storageFailing()));
@@ -64,6 +72,10 @@ void RemoteControl::handle(const RemoteCommand& command, SingleInstance::Reply r
 
 void RemoteControl::passToPage(const std::string& payload, SingleInstance::Reply reply) {
   const std::string event(kPauseRequestEvent);
+  if (links_.pageLost && links_.pageLost()) {
+    reply(errorLine(kPageLost));
+    return;
+  }
   if (!links_.subscriptions.wanted(event)) {
     reply(errorLine("Bonko's page is still loading; try again in a moment"));
     return;
@@ -71,6 +83,11 @@ void RemoteControl::passToPage(const std::string& payload, SingleInstance::Reply
   waiting_.push_back(std::move(reply));
   links_.emitToPage(event, payload);
   if (!pageTimeout_.isActive()) pageTimeout_.start();
+}
+
+void RemoteControl::pageLost() {
+  pageTimeout_.stop();
+  answerWaiting(errorLine(kPageLost));
 }
 
 void RemoteControl::answerWaiting(const std::string& line) {

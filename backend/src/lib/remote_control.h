@@ -23,11 +23,15 @@ class RemoteControl {
     const EventSubscriptions& subscriptions;
     std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
     std::function<void()> showWindow;
+    // True from the page's loss until it has loaded again.
+    std::function<bool()> pageLost;
   };
 
   explicit RemoteControl(Links links);
 
   void handle(const RemoteCommand& command, SingleInstance::Reply reply);
+  // The page is gone: what it was asked is answered now, not after the wait.
+  void pageLost();
 
  private:
   void passToPage(const std::string& payload, SingleInstance::Reply reply);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -51,5 +52,9 @@ void useParentConsole();
 // Whether an old-style (XEmbed) tray owns the tray selection of the default X
 // screen, which Qt's tray icon can use without D-Bus. False without an X display.
 bool xembedTrayPresent();
+
+// Ends another process of this user's at once (the web engine's renderer when it
+// hangs). False when it cannot be ended from here.
+bool endProcessNow(std::int64_t pid);
 
 }  // namespace bonko

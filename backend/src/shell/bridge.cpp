@@ -39,6 +39,7 @@ Bridge::Bridge(QString windowLabel, CommandHandlers& handlers,
       subscriptions_(subscriptions) {}
 
 QString Bridge::call(const QString& operation, const QString& argsJson) {
+  emit called(operation);
   try {
     return replyText(dispatchCommand(windowLabel_.toStdString(), operation.toStdString(),
                                      argsJson.toStdString(), handlers_));
@@ -48,6 +49,7 @@ QString Bridge::call(const QString& operation, const QString& argsJson) {
 }
 
 QFuture<QString> Bridge::request(const QString& operation, const QString& argsJson) {
+  emit called(operation);
   auto promise = std::make_shared<QPromise<QString>>();
   promise->start();
   QFuture<QString> future = promise->future();

@@ -30,6 +30,8 @@ class Bridge final : public QObject {
 
  signals:
   void event(const QString& name, const QString& payloadJson);
+  // Each call or request of the page, as it arrives: a sign that the page runs.
+  void called(const QString& operation);
 
  private:
   QString windowLabel_;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/fake_audio_output.h"
-#include "core/audio_state.h"
 
 namespace bonko {
 namespace {
@@ -128,23 +127,6 @@ TEST_F(PlaybackEngineTest, ReadsThatGiveNothingYetNeitherEndTheSoundNorHoldUpASt
   playToEnd();
   EXPECT_EQ(output.written(), samplesOf(4, 0, 60));
   EXPECT_EQ(output.script().back(), "finish");
-}
-
-TEST(PlaybackRunner, AnOutputThatCannotBeOpenedIsReportedOnceAndClosesTheQueue) {
-  auto [sender, receiver] = makeChannel<PlaybackCommand>();
-  AudioState audio(sender);
-  std::vector<std::string> lines;
-  FakeSounds sounds;
-  runPlayback(
-      std::move(receiver),
-      [] {
-        return OpenedOutput{nullptr, "no default output device"};
-      },
-      sounds.opener(), [&](const std::string& line) { lines.push_back(line); });
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"Failed to get output stream: no default output device"}));
-  EXPECT_EQ(audio.send(PlayCommand{"a.mp3"}), "sending on a closed channel");
-  EXPECT_EQ(audio.send(StopCommand{}), "sending on a closed channel");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // per process (PSS, and anonymous memory, which file-page eviction on a loaded
 // machine does not move).
 import { readdirSync, readFileSync } from 'node:fs';
-import { descendantsOf, procKb, pssKb, readProcStat } from '../harness/proc-tree.mjs';
+import { descendantsOf, procKb, pssKb, readProcStat, roleOf } from '../harness/proc-tree.mjs';
 import { sleep } from '../harness/wait.mjs';
 
 // A thread's time on a processor, in ms, as the scheduler counts it in
@@ -78,25 +78,6 @@ export const anonKb = (pid) => procKb(`/proc/${pid}/status`, 'RssAnon');
 // dynamic loader wrote into the engine's library (some 5 MB): summed RssAnon
 // counts those once per process, this counts them once.
 export const pssAnonKb = (pid) => procKb(`/proc/${pid}/smaps_rollup`, 'Pss_Anon');
-
-// What a process of the tree is: the program itself, the engine's zygote, a
-// renderer or another helper. A process forked from the zygote may still carry
-// the zygote's arguments, so its parent tells: here the zygote forks renderers only.
-function typeArgument(pid) {
-  try {
-    // The engine rewrites its processes' titles: the arguments may be one string.
-    const match = /(?:^|[\s\0])--type=([^\s\0]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
-    return match ? match[1] : 'other';
-  } catch {
-    return 'gone';
-  }
-}
-
-export function roleOf(stat, rootPid) {
-  if (stat.pid === rootPid) return 'program';
-  if (stat.ppid !== rootPid && typeArgument(stat.ppid) === 'zygote') return 'renderer';
-  return typeArgument(stat.pid);
-}
 
 // PSS and anonymous memory of each process of the tree, in MB.
 export function memoryNow(rootPid) {

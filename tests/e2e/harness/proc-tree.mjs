@@ -75,3 +75,22 @@ export function procKb(path, field) {
 // map them, so summing it over a process tree does not count shared libraries
 // several times over.
 export const pssKb = (pid) => procKb(`/proc/${pid}/smaps_rollup`, 'Pss');
+
+// What a process of the tree is: the program itself, the engine's zygote, a
+// renderer or another helper. A process forked from the zygote may still carry
+// the zygote's arguments, so its parent tells: here the zygote forks renderers only.
+function typeArgument(pid) {
+  try {
+    // The engine rewrites its processes' titles: the arguments may be one string.
+    const match = /(?:^|[\s\0])--type=([^\s\0]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+    return match ? match[1] : 'other';
+  } catch {
+    return 'gone';
+  }
+}
+
+export function roleOf(stat, rootPid) {
+  if (stat.pid === rootPid) return 'program';
+  if (stat.ppid !== rootPid && typeArgument(stat.ppid) === 'zygote') return 'renderer';
+  return typeArgument(stat.pid);
+}

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,5 +100,10 @@ bool engineSandboxUnavailable() { return ::geteuid() == 0; }
 
 // A terminal's start has its standard streams already.
 void useParentConsole() {}
+
+bool endProcessNow(std::int64_t pid) {
+  // SIGKILL ends a stopped process too.
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
 
 }  // namespace bonko

@@ -41,4 +41,7 @@ bool xembedTrayPresent() { return false; }
 // A terminal's start has its standard streams already.
 void useParentConsole() {}
 
+// No process control without a platform.
+bool endProcessNow(std::int64_t /*pid*/) { return false; }
+
 }  // namespace bonko

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "core/autostart_entry.h"
 #include "platform/win32/call_presence.h"
@@ -81,6 +82,13 @@ void useParentConsole() {
   FILE* reopened = nullptr;
   if (noOutput && freopen_s(&reopened, "CONOUT$", "w", stdout) == 0) std::cout.clear();
   if (noError && freopen_s(&reopened, "CONOUT$", "w", stderr) == 0) std::cerr.clear();
+}
+
+bool endProcessNow(std::int64_t pid) {
+  if (pid <= 0) return false;
+  const std::unique_ptr<void, decltype(&CloseHandle)> process(
+      OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid)), &CloseHandle);
+  return process && TerminateProcess(process.get(), 1) != 0;
 }
 
 }  // namespace bonko
