@@ -17,7 +17,8 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       window_(window),
       dialogs_(dialogs),
       subscriptions_(subscriptions),
-      showRequestsHeld_(options.startInTray) {}
+      showRequestsHeld_(options.startInTray),
+      store_(options.store) {}
 
 std::optional<std::string> BackendCommands::playSound(std::optional<std::string> name) {
   return requestPlay(app_.audio(), name, app_.soundDirs(), entryExists);
@@ -50,14 +51,14 @@ void BackendCommands::reportStatus(const PageStatus& status) {
 }
 
 std::variant<StoreLoad, std::string> BackendCommands::loadStore() {
-  if (!options_.store) return std::string("There is no durable store in this run");
-  if (const auto& error = options_.store->readError()) return "Cannot load the store: " + *error;
-  return StoreLoad{options_.store->found(), options_.store->values()};
+  if (!store_) return std::string("There is no durable store in this run");
+  if (const auto& error = store_->readError()) return "Cannot load the store: " + *error;
+  return StoreLoad{store_->found(), store_->values()};
 }
 
 std::optional<std::string> BackendCommands::storeValues(const StoreChanges& changes) {
-  if (!options_.store) return "There is no durable store in this run";
-  if (auto error = options_.store->write(changes)) return "Not kept: " + *error;
+  if (!store_) return "There is no durable store in this run";
+  if (auto error = store_->write(changes)) return "Not kept: " + *error;
   return std::nullopt;
 }
 

@@ -56,7 +56,7 @@ class BackendCommands final : public CommandHandlers {
   void pageLostWhileHidden() { showRequestsHeld_ = true; }
 
   // Whether the page's values fail to reach the disk.
-  bool storageFailing() const { return !options_.store || options_.store->isFailing(); }
+  bool storageFailing() const { return !store_ || store_->isFailing(); }
 
   // The page's last report (all false and zero until its first).
   const PageStatus& pageStatus() const { return pageStatus_; }
@@ -81,6 +81,7 @@ class BackendCommands final : public CommandHandlers {
   EventSubscriptions& subscriptions_;
   // The page's requests to show the window are ignored (see `Options`).
   bool showRequestsHeld_;
+  DurableStore* store_;
   TrayControl* tray_ = nullptr;
   std::string_view tooltip_;
   PageStatus pageStatus_;
