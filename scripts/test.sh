@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
 # page lint and unit tests, C++ format check and unit tests (also under the
-# address and undefined-behaviour sanitizers), the fuzz targets, the Win32 code
-# under Wine, the Windows installer under Wine, every source of the Windows
+# address and undefined-behaviour sanitizers, and under the thread sanitizer),
+# the fuzz targets, the Win32 code under Wine, the Windows installer under
+# Wine, every source of the Windows
 # program type-checked with the MinGW compiler, the platform without desktop
 # services, the end-to-end tests against the real program, and the Debian
 # package (built, installed, run and purged).
@@ -21,7 +22,7 @@ git ls-files -- 'backend/*.cpp' 'backend/*.h' | xargs clang-format --dry-run --W
 echo "== backend: unit tests"
 ctest --test-dir build --output-on-failure
 
-echo "== backend: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== backend: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer"
 bash scripts/test-sanitizers.sh
 
 echo "== backend: fuzz targets, about a minute each"

@@ -41,8 +41,8 @@ export async function clickTrayIcon(session) {
   }
 }
 
-export async function startDashboard(session) {
-  const bonko = await session.launchBonko();
+export async function startDashboard(session, launchOptions = {}) {
+  const bonko = await session.launchBonko(launchOptions);
   await bonko.bridgeReady();
   // A loaded two-core machine can take most of half a minute to start the engine.
   await waitFor(() => isMainWindowViewable(session.display), { timeoutMs: 60_000, what: 'the window after the splash' });

@@ -2,7 +2,7 @@
 // reaches the backend in the feature push, and the choice outlives a restart.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { installBridgeSpy } from './harness/bridge-spy.mjs';
+import { bridgeSpyOn, bridgeSpyScript, installBridgeSpy } from './harness/bridge-spy.mjs';
 import { startEnvironment } from './harness/environment.mjs';
 import { waitFor } from './harness/wait.mjs';
 import { openSettings, startDashboard } from './page-session.mjs';
@@ -52,12 +52,17 @@ test('a presence switch turned off is pushed as false and stays off after a rest
   assert.equal((await bonko.stop('SIGTERM')).code, 0);
   bonko = null;
 
-  bonko = await startDashboard(session);
+  bonko = await startDashboard(session, { initScripts: [bridgeSpyScript] });
+  spy = bridgeSpyOn(bonko.page);
+  // The restored choice goes out with the page's first push, before any click.
+  assert.ok(await spy.sawChannelInit(), "the spy missed the channel's init request");
+  const first = (await spy.calls()).find((call) => call.operation === 'set_feature_config');
+  assert.ok(first, 'no feature push after the restart');
+  const pushed = typeof first.args === 'string' ? JSON.parse(first.args) : first.args;
+  assert.deepEqual([pushed.quietDuringCalls, pushed.quietDuringPresentations], [false, true]);
   await openSettings(bonko.page);
   assert.deepEqual([await isChecked(bonko.page, CALLS), await isChecked(bonko.page, PRESENTATIONS)], [false, true]);
-  // The spy may arrive after the first push, so the restored value is seen in
-  // the push the other switch makes: it carries every switch as the page holds it.
-  spy = await installBridgeSpy(bonko.page);
+  // The push the other switch makes carries every switch as the page holds it.
   from = Date.now();
   await bonko.page.getByRole('switch', { name: PRESENTATIONS, exact: true }).click();
   await waitForPush(

@@ -45,8 +45,8 @@ function checkDeadline(deadline, what, readings) {
  * Sends the input and waits for readings that only a reset at that input
  * explains: no more idle seconds than have passed since it was sent (before it,
  * the idle time was already more than that). Two in a row, as a lone 0 can also
- * be a compositor too busy to answer within the program's time limit (it then
- * counts the user as present). Answers the first of them.
+ * come before the program's first answer from the compositor. Answers the first
+ * of them.
  */
 async function expectResetBy(bonko, send, what) {
   const sentAt = performance.now();
@@ -70,8 +70,8 @@ async function expectResetBy(bonko, send, what) {
  * moment between its question and its answer, and whole seconds may hide up to
  * one more, so the growth must fit the time that can have passed between the
  * two. A busy machine only widens that window. Readings of 0 are passed over:
- * with no input they can only be a compositor that was too busy to answer in
- * time (expectResetBy checks where a real 0 comes from).
+ * with no input they can only come before the program's first answer from the
+ * compositor (expectResetBy checks where a real 0 comes from).
  */
 async function expectIdleFollowsClock(bonko, { bySeconds }) {
   const what = `the idle time to count on by ${bySeconds} s`;

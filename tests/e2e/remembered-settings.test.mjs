@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, unlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { installBridgeSpy } from './harness/bridge-spy.mjs';
+import { bridgeSpyOn, bridgeSpyScript } from './harness/bridge-spy.mjs';
 import { startEnvironment } from './harness/environment.mjs';
 import { chooseFileInDialog } from './harness/file-dialog.mjs';
 import { startSessionManager } from './harness/session-manager.mjs';
@@ -51,16 +51,17 @@ after(async () => {
 });
 
 /**
- * Starts the program up to its dashboard with a bridge spy installed, and
- * waits for the tray item that this start registered.
+ * Starts the program up to its dashboard with a bridge spy in place before the
+ * page's first script, and waits for the tray item that this start registered.
  */
 async function start({ withSessionManager = false } = {}) {
   const previous = trayItem ? `${trayItem.service}${trayItem.path}` : null;
   const launched = await session.launchBonko({
     env: withSessionManager ? { SESSION_MANAGER: manager.address } : {},
+    initScripts: [bridgeSpyScript],
   });
   bonko = launched;
-  const spy = await installBridgeSpy(launched.page);
+  const spy = bridgeSpyOn(launched.page);
   await launched.bridgeReady();
   trayItem = await waitFor(
     () => session.tray.state().items.find((item) => `${item.service}${item.path}` !== previous),
@@ -187,7 +188,7 @@ const ENDINGS = [
   },
 ];
 
-test('every setting and the library survive each way of ending the program', { timeout: 900_000 }, async (t) => {
+test('every setting and the library survive each way of ending the program', { timeout: 900_000 }, async () => {
   const { page } = bonko;
   await openSettings(page);
 
@@ -214,7 +215,6 @@ test('every setting and the library survive each way of ending the program', { t
   // Ending from the dashboard, as a user would have left it.
   await leaveSettings(page);
 
-  let pushesSeenInTime = 0;
   for (const [index, ending] of ENDINGS.entries()) {
     const exit = await ending.end();
     assert.deepEqual(
@@ -230,18 +230,16 @@ test('every setting and the library survive each way of ending the program', { t
     if (next?.withSessionManager) await manager.waitFor(/^registered$/m);
     await expectTooltip('Bonko! (Mic + USB Active)');
     // The switches go out with the page's first feature push, not with a later
-    // one: seen whenever the spy was in place before the page's channel came up.
-    if (spy.installedInTime) {
-      const first = (await spy.calls()).find((call) => call.operation === 'set_feature_config');
-      assert.ok(first, 'no feature push after the restart');
-      const pushed = typeof first.args === 'string' ? JSON.parse(first.args) : first.args;
-      assert.deepEqual(
-        { micEnabled: pushed.micEnabled, micSensitivity: pushed.micSensitivity, usbEnabled: pushed.usbEnabled },
-        { micEnabled: true, micSensitivity: CHANGED_LEVEL, usbEnabled: true },
-        `the first push after ${ending.name}`,
-      );
-      pushesSeenInTime += 1;
-    }
+    // one (the spy was in place before the page's first script).
+    assert.ok(await spy.sawChannelInit(), "the spy missed the channel's init request");
+    const first = (await spy.calls()).find((call) => call.operation === 'set_feature_config');
+    assert.ok(first, 'no feature push after the restart');
+    const pushed = typeof first.args === 'string' ? JSON.parse(first.args) : first.args;
+    assert.deepEqual(
+      { micEnabled: pushed.micEnabled, micSensitivity: pushed.micSensitivity, usbEnabled: pushed.usbEnabled },
+      { micEnabled: true, micSensitivity: CHANGED_LEVEL, usbEnabled: true },
+      `the first push after ${ending.name}`,
+    );
     await openSettings(bonko.page);
     assert.deepEqual(await shownSettings(bonko.page), CHANGED, `after ${ending.name}`);
     assert.match(
@@ -251,8 +249,6 @@ test('every setting and the library survive each way of ending the program', { t
     assert.equal(existsSync(importedPath), false);
     await leaveSettings(bonko.page);
   }
-  t.diagnostic(`the first feature push was seen after ${pushesSeenInTime} of ${ENDINGS.length} restarts`);
-  assert.ok(pushesSeenInTime > 0, 'the page connected before the spy at every restart: the first push went unseen');
 });
 
 test(

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { serveScreenSaver } from './harness/idle-services.mjs';
-import { waitFor } from './harness/wait.mjs';
+import { sleep, waitFor } from './harness/wait.mjs';
 import { startWaylandCompositor } from './harness/wayland-compositor.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
 
@@ -34,9 +34,16 @@ async function idleSeconds(bonko) {
   return result.value;
 }
 
-function idleSecondsReach(bonko, accept, what) {
+// The service is asked without waiting, and its last answer counted on by the
+// clock until the next is in: the stand-ins' fixed 42 s reads as 42 s, or a
+// little more between answers (a second or two on a busy machine).
+const about42 = (seconds) => seconds >= 42 && seconds < 47;
+
+/** Reads until `accept` takes a reading; `before` runs ahead of each. */
+function idleSecondsReach(bonko, accept, what, before = async () => {}) {
   return waitFor(
     async () => {
+      await before();
       const seconds = await idleSeconds(bonko);
       return accept(seconds) ? { seconds } : null;
     },
@@ -87,23 +94,57 @@ test('the screen saver service: milliseconds from KDE, seconds from others, a re
   const bonko = await session.launchBonko({ env: { XDG_SESSION_TYPE: 'wayland' } });
   t.after(() => bonko.stop());
   await bonko.bridgeReady();
-  assert.equal(await idleSeconds(bonko), 42, "KDE's answer is in milliseconds");
+  assert.ok(about42(await idleSecondsReach(bonko, (seconds) => seconds > 0, 'an answer')), "KDE's answer is in milliseconds");
 
-  // Another desktop's service takes over the name (waiting in its queue).
+  // Another desktop's service takes over the name (waiting in its queue). One
+  // question at a time: once it is asked a second time, its first answer is in.
   const plain = await serveScreenSaver(busAddress, { value: 42 });
   screenSavers.push(plain);
   await kde.stop();
   await plain.serving();
-  assert.equal(await idleSeconds(bonko), 42, "another server's answer is in seconds");
-  assert.ok(plain.calls() >= 1);
+  await waitFor(async () => (await idleSeconds(bonko), plain.calls() >= 2), { what: 'the new service to be asked twice' });
+  assert.ok(about42(await idleSeconds(bonko)), "another server's answer is in seconds");
 
-  // One that refuses, as newer Plasma does on Wayland: the X server answers.
+  // One that refuses, as newer Plasma does on Wayland: the X server answers,
+  // so right after X11 input the idle time is about 0.
   const refusing = await serveScreenSaver(busAddress, { refuse: true });
   screenSavers.push(refusing);
   await plain.stop();
   await refusing.serving();
-  await movePointer(session.display, 120, 90);
-  const fromX11 = await idleSeconds(bonko);
-  assert.ok(fromX11 <= 1, `idle time ${fromX11} s right after X11 input`);
+  let x = 120;
+  const fromX11 = await idleSecondsReach(
+    bonko,
+    (seconds) => seconds <= 1,
+    'the X server to answer once the service refuses',
+    async () => movePointer(session.display, (x += 1), 90),
+  );
+  assert.ok(fromX11 <= 1);
   assert.ok(refusing.calls() >= 1, 'the refusing service was asked');
+});
+
+test('a screen saver service that answers after half a second is counted on, never read as input', async (t) => {
+  for (const screenSaver of screenSavers) await screenSaver.stop();
+  const slow = await serveScreenSaver(session.bus.address, { value: 42, delayMs: 500 });
+  screenSavers.push(slow);
+  await slow.serving();
+  const bonko = await session.launchBonko({ env: { XDG_SESSION_TYPE: 'wayland' } });
+  t.after(() => bonko.stop());
+  await bonko.bridgeReady();
+  await idleSecondsReach(bonko, (seconds) => seconds > 0, 'the first answer');
+
+  // Read for a few seconds, about half of the time with a question out. Were a
+  // slow answer taken for none, the X server would answer instead, with the
+  // few seconds since the last pointer motion.
+  const callsBefore = slow.calls();
+  const readings = [];
+  const until = Date.now() + 5_000;
+  while (Date.now() < until) {
+    readings.push(await idleSeconds(bonko));
+    await sleep(50);
+  }
+  assert.ok(
+    readings.every(about42),
+    `a slow answer read as something else: ${readings.join(', ')} s`,
+  );
+  assert.ok(slow.calls() - callsBefore >= 3, `asked ${slow.calls() - callsBefore} times in 5 s`);
 });

@@ -2,7 +2,7 @@
 // hidden (not closed) by a close request, and kept hidden by --minimized.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { installBridgeSpy } from './harness/bridge-spy.mjs';
+import { bridgeSpyOn, bridgeSpyScript } from './harness/bridge-spy.mjs';
 import { startEnvironment } from './harness/environment.mjs';
 import { connectTrayClient } from './harness/tray-client.mjs';
 import { waitFor } from './harness/wait.mjs';
@@ -26,15 +26,9 @@ describe('a normal start', () => {
 
   before(async () => {
     // Only a spy in place before the page's channel connects can show the order
-    // of window and call; on a start where the page was quicker, start again.
-    // The page now connects within a few hundred milliseconds of the spawn, so
-    // the spy loses that race often: a start takes a second, so try many.
-    for (let attempt = 1; ; attempt += 1) {
-      bonko = await session.launchBonko();
-      spy = await installBridgeSpy(bonko.page);
-      if (spy.installedInTime || attempt === 12) break;
-      await bonko.stop();
-    }
+    // of window and call: it goes in before the page's first script.
+    bonko = await session.launchBonko({ initScripts: [bridgeSpyScript] });
+    spy = bridgeSpyOn(bonko.page);
   });
 
   after(async () => {
@@ -45,18 +39,22 @@ describe('a normal start', () => {
     assert.equal(await isViewable(), false, 'a window is visible as soon as the page exists');
     // Each round reads the window first and the page's calls second: a window
     // that is visible before the page asked for it is caught either way.
+    // A round that sees it early is remembered, not thrown: waitFor would take
+    // a throw for a passing failure and ask again.
     let showCall;
+    let visibleBeforeCall = false;
     await waitFor(
       async () => {
         const viewable = await isViewable();
         const calls = await spy.calls();
         showCall = calls.find((call) => call.operation === 'show_main_window');
-        if (viewable && !showCall) throw new Error('the window became visible before the page called show_main_window');
+        if (viewable && !showCall) visibleBeforeCall = true;
         return viewable;
       },
       { timeoutMs: 30_000, intervalMs: 50, what: 'the window after the splash' },
-    ).catch((error) => assert.fail(error.message));
-    assert.ok(await spy.sawChannelInit(), 'the spy was installed after the channel connected, so it proves nothing');
+    );
+    assert.equal(visibleBeforeCall, false, 'the window became visible before the page called show_main_window');
+    assert.ok(await spy.sawChannelInit(), "the spy missed the channel's init request, so it proves nothing");
     assert.ok(showCall);
   });
 

@@ -455,3 +455,79 @@ describe("the counting callbacks", () => {
     expect([first.mock.calls.length, second.mock.calls.length]).toStrictEqual([1, 1]);
   });
 });
+
+describe("polls in flight", () => {
+  /** Lets `ms` of timers run, with whatever React work they cause. */
+  const elapse = async (ms: number) => {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(ms);
+    });
+  };
+  /** Answers every held call of `cmd`, oldest first, as the backend finally would. */
+  const releaseAll = async (fake: ReturnType<typeof fakeBackend>, cmd: "get_idle_time" | "play_sound") => {
+    await act(async () => {
+      while (fake.heldReplies(cmd) > 0) {
+        fake.releaseReply(cmd);
+        await vi.advanceTimersByTimeAsync(0);
+      }
+    });
+  };
+
+  it("an idle time slower than a second is asked once: one nag, counted once", async () => {
+    const onNag = vi.fn();
+    const loop = startLoop({ onNag, idleThreshold: 10 });
+    loop.fake.holdReplies("get_idle_time");
+    loop.fake.answers.idle = 10;
+    await elapse(POLL_INTERVAL_MS);
+    loop.fake.answers.idle = 11;
+    await elapse(POLL_INTERVAL_MS);
+    await elapse(POLL_INTERVAL_MS);
+    expect(loop.fake.heldReplies("get_idle_time")).toBe(1);
+
+    await releaseAll(loop.fake, "get_idle_time");
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time", "play_sound"]);
+    expect(loop.state()).toMatchObject({ nags: 1, lastNagIdle: 11, isPlaying: true });
+    expect(onNag).toHaveBeenCalledTimes(1);
+
+    // The next poll comes a second after the answer, and asks afresh.
+    loop.fake.clearCalls();
+    await elapse(POLL_INTERVAL_MS - 1);
+    expect(loop.fake.commands()).toStrictEqual([]);
+    await elapse(1);
+    expect(loop.fake.heldReplies("get_idle_time")).toBe(1);
+    loop.fake.answers.idle = 12;
+    await releaseAll(loop.fake, "get_idle_time");
+    expect(loop.state()).toMatchObject({ nags: 1, idleSeconds: 12, isPlaying: false });
+  });
+
+  it("a nag whose play is answered just as the next poll falls due is not made again", async () => {
+    const onNag = vi.fn();
+    const loop = startLoop({ onNag, idleThreshold: 10 });
+    loop.fake.holdReplies("play_sound");
+    loop.fake.answers.idle = 10;
+    await elapse(POLL_INTERVAL_MS);
+    expect(loop.fake.heldReplies("play_sound")).toBe(1);
+    loop.fake.answers.idle = 11;
+    // The answer and the old timer's next turn come before React has rebuilt the timer.
+    await act(async () => {
+      loop.fake.releaseReply("play_sound");
+      await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    });
+    await releaseAll(loop.fake, "play_sound");
+    expect(loop.fake.callsOf("play_sound")).toHaveLength(1);
+    expect(loop.state()).toMatchObject({ nags: 1, lastNagIdle: 10 });
+    expect(onNag).toHaveBeenCalledTimes(1);
+  });
+
+  it("an answer that comes after the pause began decides nothing", async () => {
+    const loop = startLoop({ idleThreshold: 10 });
+    loop.fake.holdReplies("get_idle_time");
+    loop.fake.answers.idle = 30;
+    await elapse(POLL_INTERVAL_MS);
+    await loop.change({ isPaused: true });
+    await releaseAll(loop.fake, "get_idle_time");
+    await elapse(POLL_INTERVAL_MS);
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time"]);
+    expect(loop.state()).toMatchObject({ nags: 0, idleSeconds: 0, isPlaying: false });
+  });
+});

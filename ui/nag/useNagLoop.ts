@@ -33,9 +33,13 @@ export interface NagLoopState {
  *
  * The interval is rebuilt whenever a value the decision depends on changes, so
  * each poll sees the values as they stood when its timer started, and the next
- * poll after a nag or a settings change comes a full second later. Polls do not
- * wait for each other; counters are raised as increments so overlapping polls
- * never lose a count.
+ * poll after a nag or a settings change comes a full second later. One poll
+ * runs at a time: a timer that fires while the poll before is still waiting
+ * for an answer skips its turn, since both would decide from the same values
+ * and one threshold crossing would nag and count twice. So does a timer whose
+ * values a poll has just changed, until React rebuilds it, and an answer that
+ * comes after its timer was rebuilt decides nothing. A backend slower than a
+ * second is then asked once per answer, and never more than once a second.
  *
  * The idle clock and the focus count change every second but are only ever
  * looked at: while the page is hidden (in the tray, most of the day) they are
@@ -78,7 +82,23 @@ export function useNagLoop({
     counted.current = { onNag, onActivePoll };
   }, [onNag, onActivePoll]);
 
+  // Outlives the timer, which is rebuilt as soon as a poll changes what it decides from.
+  const isPolling = useRef(false);
+
   useEffect(() => {
+    // Set once this timer's values are out of date: a poll changed one (React
+    // rebuilds the timer with it, but the old one may fire first), or the timer
+    // was stopped (a pause, a new threshold). Its polls would decide from what
+    // no longer holds.
+    let isOutdated = false;
+    const setPlaying = (playing: boolean) => {
+      if (playing !== isPlaying) isOutdated = true;
+      setIsPlaying(playing);
+    };
+    const setLastNag = (idle: number) => {
+      if (idle !== lastNagIdle) isOutdated = true;
+      setLastNagIdle(idle);
+    };
     const showIdle = (seconds: number) => {
       if (isShown.current) setIdleSeconds(seconds);
       else heldBack.current.idle = seconds;
@@ -92,43 +112,49 @@ export function useNagLoop({
       if (isPaused) {
         // A pause ends the idle period; the backend is not asked anything.
         showIdle(0);
-        setLastNagIdle(-1);
+        setLastNag(-1);
         return;
       }
       try {
         const idle = await invoke("get_idle_time");
+        if (isOutdated) return;
         showIdle(idle);
         if (idle === 0) {
           // Only a nag made at the previous poll is cut short; a failed stop
           // leaves everything as it was, so the next active poll tries again.
           if (isPlaying) {
             await invoke("stop_sound");
-            setIsPlaying(false);
+            setPlaying(false);
           }
           countFocus();
           counted.current.onActivePoll?.();
-          setLastNagIdle(-1);
+          setLastNag(-1);
           return;
         }
         if (isNagDue({ idle, threshold: idleThreshold, lastNagIdle, isRepeatEnabled, isPlaying })) {
           // A refused play counts nothing, so the nag stays due for the next poll.
           await invoke("play_sound", { name: soundFile });
-          setIsPlaying(true);
+          setPlaying(true);
           setNags((count) => count + 1);
           counted.current.onNag?.();
-          setLastNagIdle(idle);
+          setLastNag(idle);
           return;
         }
-        if (isPlaying && clearsPlayingFlag(idle, idleThreshold)) setIsPlaying(false);
+        if (isPlaying && clearsPlayingFlag(idle, idleThreshold)) setPlaying(false);
       } catch (err) {
         console.error("Failed to fetch idle time:", err);
       }
     }
 
     const timer = setInterval(() => {
-      void poll();
+      if (isOutdated || isPolling.current) return;
+      isPolling.current = true;
+      void poll().finally(() => {
+        isPolling.current = false;
+      });
     }, POLL_INTERVAL_MS);
     return () => {
+      isOutdated = true;
       clearInterval(timer);
     };
   }, [invoke, idleThreshold, isRepeatEnabled, isPaused, soundFile, isPlaying, lastNagIdle]);

@@ -1,6 +1,16 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { MAX_PAUSE_SECONDS } from "../backend/contract";
-import { WATCHING, isPauseOver, nextMorning, requestedPause, storedPause, storedPauseText } from "./pauseState";
+import {
+  CLOCK_SET_BACK_MS,
+  type TimedPause,
+  WATCHING,
+  followClock,
+  isPauseOver,
+  nextMorning,
+  requestedPause,
+  storedPause,
+  storedPauseText,
+} from "./pauseState";
 
 const at = (year: number, month: number, day: number, hours: number, minutes = 0, seconds = 0, ms = 0) =>
   new Date(year, month - 1, day, hours, minutes, seconds, ms).getTime();
@@ -55,10 +65,13 @@ describe("nextMorning: the first 06:00 local time after now", () => {
 describe("requestedPause", () => {
   const now = at(2026, 4, 14, 14, 30);
   it.each([
-    { request: { kind: "for", seconds: 1800 } as const, pause: { kind: "timed", until: now + 1_800_000 } },
-    { request: { kind: "for", seconds: 1 } as const, pause: { kind: "timed", until: now + 1000 } },
-    { request: { kind: "for", seconds: MAX_PAUSE_SECONDS } as const, pause: { kind: "timed", until: now + WEEK_MS } },
-    { request: { kind: "tomorrow" } as const, pause: { kind: "timed", until: at(2026, 4, 15, 6, 0) } },
+    { request: { kind: "for", seconds: 1800 } as const, pause: { kind: "timed", until: now + 1_800_000, since: now } },
+    { request: { kind: "for", seconds: 1 } as const, pause: { kind: "timed", until: now + 1000, since: now } },
+    {
+      request: { kind: "for", seconds: MAX_PAUSE_SECONDS } as const,
+      pause: { kind: "timed", until: now + WEEK_MS, since: now },
+    },
+    { request: { kind: "tomorrow" } as const, pause: { kind: "timed", until: at(2026, 4, 15, 6, 0), since: now } },
     { request: { kind: "resume" } as const, pause: WATCHING },
   ])("$request gives $pause", ({ request, pause }) => {
     expect(requestedPause(request, now)).toStrictEqual(pause);
@@ -79,14 +92,42 @@ describe("isPauseOver", () => {
   });
 });
 
-describe("storedPause: the pause a stored end stands for at start", () => {
+describe("followClock: a timed pause after the clocks moved", () => {
+  const HOUR = 3_600_000;
+  const since = at(2026, 4, 14, 14, 30);
+  const pause: TimedPause = { kind: "timed", until: since + 30 * 60_000, since };
+  // Ten minutes into the pause, as both clocks read then.
+  const last = { wall: since + 10 * 60_000, monotonic: 5_000_000 };
+  it.each([
+    { why: "both clocks went on alike", wall: 60_000, monotonic: 60_000, moved: 0 },
+    { why: "nothing went by", wall: 0, monotonic: 0, moved: 0 },
+    { why: "the clocks drifted apart a little", wall: 60_000 - CLOCK_SET_BACK_MS + 1, monotonic: 60_000, moved: 0 },
+    { why: "set back just enough to count", wall: 60_000 - CLOCK_SET_BACK_MS, monotonic: 60_000, moved: -CLOCK_SET_BACK_MS },
+    { why: "set back two hours", wall: 60_000 - 2 * HOUR, monotonic: 60_000, moved: -2 * HOUR },
+    { why: "set back a day", wall: -24 * HOUR, monotonic: 0, moved: -24 * HOUR },
+    { why: "set back further than any pause", wall: -WEEK_MS - HOUR, monotonic: 0, moved: -WEEK_MS - HOUR },
+    { why: "set forward, or a sleep: the end stands", wall: 3 * HOUR, monotonic: 1000, moved: 0 },
+    { why: "two hours went by and the clock was set back one", wall: HOUR, monotonic: 2 * HOUR, moved: -HOUR },
+  ])("$why", ({ wall, monotonic, moved }) => {
+    const now = { wall: last.wall + wall, monotonic: last.monotonic + monotonic };
+    const followed = followClock(pause, last, now);
+    expect(followed).toStrictEqual({ kind: "timed", until: pause.until + moved, since: pause.since + moved });
+    // What is left by the wall clock is what was left, less what the monotonic clock counted.
+    if (moved !== 0) expect(followed.until - now.wall).toBe(pause.until - last.wall - monotonic);
+    if (moved === 0) expect(followed).toBe(pause);
+  });
+});
+
+describe("storedPause: the pause a stored one stands for at start", () => {
   const now = at(2026, 4, 14, 14, 30);
   const ahead = now + 1_800_000;
+  const kept = (fields: Record<string, unknown>) => JSON.stringify(fields);
   it.each([
     { text: null, pause: WATCHING, why: "nothing stored" },
-    { text: String(ahead), pause: { kind: "timed", until: ahead }, why: "an end ahead" },
-    { text: `000${ahead}`, pause: { kind: "timed", until: ahead }, why: "leading zeros" },
-    { text: String(now + WEEK_MS), pause: { kind: "timed", until: now + WEEK_MS }, why: "a week ahead" },
+    // The end alone, as earlier versions kept it: read as before, from now on.
+    { text: String(ahead), pause: { kind: "timed", until: ahead, since: now }, why: "an end ahead" },
+    { text: `000${ahead}`, pause: { kind: "timed", until: ahead, since: now }, why: "leading zeros" },
+    { text: String(now + WEEK_MS), pause: { kind: "timed", until: now + WEEK_MS, since: now }, why: "a week ahead" },
     { text: String(now), pause: WATCHING, why: "an end just reached" },
     { text: String(now - 60_000), pause: WATCHING, why: "an end overdue" },
     { text: String(now + WEEK_MS + 1), pause: WATCHING, why: "an end further ahead than any pause" },
@@ -101,13 +142,51 @@ describe("storedPause: the pause a stored end stands for at start", () => {
     { text: "１７７６１７７０００００００", pause: WATCHING, why: "digits of another script" },
     { text: "9".repeat(17), pause: WATCHING, why: "too many digits" },
     { text: "9007199254740993", pause: WATCHING, why: "beyond a safe integer" },
-    { text: JSON.stringify({ until: ahead }), pause: WATCHING, why: "JSON" },
+    // The end with its beginning.
+    {
+      text: kept({ until: ahead, since: now - 600_000 }),
+      pause: { kind: "timed", until: ahead, since: now - 600_000 },
+      why: "a pause under way",
+    },
+    {
+      text: kept({ since: now - 600_000, until: ahead }),
+      pause: { kind: "timed", until: ahead, since: now - 600_000 },
+      why: "its fields in the other order",
+    },
+    {
+      text: kept({ until: ahead + 24 * 3_600_000, since: now + 24 * 3_600_000 }),
+      pause: { kind: "timed", until: ahead, since: now },
+      why: "begun a day ahead of the clock (set back since): its length from now",
+    },
+    {
+      text: kept({ until: now + 9 * WEEK_MS + 60_000, since: now + 9 * WEEK_MS }),
+      pause: { kind: "timed", until: now + 60_000, since: now },
+      why: "begun far ahead of the clock: still its length from now",
+    },
+    {
+      text: kept({ until: now + 600_000, since: now - 600_000 }),
+      pause: { kind: "timed", until: now + 600_000, since: now - 600_000 },
+      why: "begun before the clock, as it should be: the end stands",
+    },
+    { text: kept({ until: now, since: now - 1_800_000 }), pause: WATCHING, why: "its end reached" },
+    { text: kept({ until: now - 1, since: now - 1_800_000 }), pause: WATCHING, why: "its end past (or a clock set forward)" },
+    { text: kept({ until: ahead }), pause: WATCHING, why: "JSON without its beginning" },
+    { text: kept({ until: ahead, since: now, by: "cli" }), pause: WATCHING, why: "a field too many" },
+    { text: kept({ until: ahead, since: ahead }), pause: WATCHING, why: "no length" },
+    { text: kept({ until: now, since: ahead }), pause: WATCHING, why: "begun after its end" },
+    { text: kept({ until: now + WEEK_MS + 1, since: now }), pause: WATCHING, why: "longer than any pause" },
+    { text: kept({ until: String(ahead), since: now }), pause: WATCHING, why: "a number as text" },
+    { text: kept({ until: ahead + 0.5, since: now }), pause: WATCHING, why: "a fraction" },
+    { text: kept({ until: ahead, since: -1 }), pause: WATCHING, why: "a negative beginning" },
+    { text: JSON.stringify([ahead, now]), pause: WATCHING, why: "a list" },
+    { text: "null", pause: WATCHING, why: "JSON null" },
+    { text: `{"until":${ahead},"since":${now}`, pause: WATCHING, why: "torn JSON" },
   ])("$why", ({ text, pause }) => {
     expect(storedPause(text, now)).toStrictEqual(pause);
   });
 
   it("reads back what it keeps, and keeps nothing for a pause without an end", () => {
-    const pause = { kind: "timed", until: ahead } as const;
+    const pause = { kind: "timed", until: ahead, since: now - 60_000 } as const;
     expect(storedPause(storedPauseText(pause), now)).toStrictEqual(pause);
     expect(storedPauseText({ kind: "open" })).toBeNull();
     expect(storedPauseText(WATCHING)).toBeNull();

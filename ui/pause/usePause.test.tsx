@@ -90,6 +90,9 @@ function jumpClock(ms: number) {
 
 const WATCHING_STATE = { isPaused: false, pausedUntil: null };
 
+/** A timed pause as it is kept: its end, and when it began. */
+const kept = (until: number, since = START) => JSON.stringify({ until, since });
+
 describe("timed pauses", () => {
   it.each([
     { request: { kind: "for", seconds: 1800 }, until: START + 30 * MINUTE },
@@ -101,7 +104,7 @@ describe("timed pauses", () => {
     await elapse(0);
     pause.request(request);
     expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: until });
-    expect(pause.storage.stored()).toBe(String(until));
+    expect(pause.storage.stored()).toBe(kept(until));
 
     await elapse(until - START - 1);
     expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: until });
@@ -116,7 +119,7 @@ describe("timed pauses", () => {
     pause.request({ kind: "for", seconds: 1800 });
     pause.request({ kind: "for", seconds: 7200 });
     expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: START + 2 * HOUR });
-    expect(pause.storage.stored()).toBe(String(START + 2 * HOUR));
+    expect(pause.storage.stored()).toBe(kept(START + 2 * HOUR));
 
     // "Resume Guard" ends a timed pause like any other.
     act(() => {
@@ -165,26 +168,17 @@ describe("the end is a wall-clock moment", () => {
     expect(pause.state()).toStrictEqual(WATCHING_STATE);
   });
 
-  it("keeps to the wall-clock end when the clock is set back", async () => {
+  it("resumes on time when the clock was set forward: never later than it said", async () => {
     const pause = startPause();
     await elapse(0);
     pause.request({ kind: "for", seconds: 1800 });
-    jumpClock(-2 * HOUR);
-    await elapse(2 * HOUR);
+    await elapse(10 * MINUTE);
+    jumpClock(10 * MINUTE);
+    await elapse(10 * MINUTE - 1);
     expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: START + 30 * MINUTE });
-    await elapse(30 * MINUTE);
+    await elapse(1);
     expect(pause.state()).toStrictEqual(WATCHING_STATE);
   });
-
-  it("ends a pause the clock set back by more than a week puts out of reach", async () => {
-    const pause = startPause();
-    await elapse(0);
-    pause.request({ kind: "for", seconds: 1800 });
-    jumpClock(-(MAX_PAUSE_SECONDS * 1000));
-    await elapse(PAUSE_RECHECK_MS);
-    expect(pause.state()).toStrictEqual(WATCHING_STATE);
-  });
-
   it("while paused, looks at the clock once a minute and draws nothing until the end", async () => {
     const pause = startPause();
     await elapse(0);
@@ -202,11 +196,68 @@ describe("the end is a wall-clock moment", () => {
   });
 });
 
+describe("a clock set back keeps what is left of the pause", () => {
+  const DAY = 24 * HOUR;
+  const TOMORROW = new Date(2026, 3, 15, 6, 0).getTime();
+  it.each([
+    { why: "30 minutes, set back two hours", request: { kind: "for", seconds: 1800 }, by: -2 * HOUR, lasts: 30 * MINUTE },
+    { why: "30 minutes, set back a day", request: { kind: "for", seconds: 1800 }, by: -DAY, lasts: 30 * MINUTE },
+    { why: "30 minutes, set back beyond any pause", request: { kind: "for", seconds: 1800 }, by: -8 * DAY, lasts: 30 * MINUTE },
+    { why: "an hour, set back a minute", request: { kind: "for", seconds: 3600 }, by: -MINUTE, lasts: HOUR },
+    { why: "until tomorrow, set back a day", request: { kind: "tomorrow" }, by: -DAY, lasts: TOMORROW - START },
+    { why: "until tomorrow, set back three hours", request: { kind: "tomorrow" }, by: -3 * HOUR, lasts: TOMORROW - START },
+  ])("$why: it lasts what was chosen, and its moved end is shown, kept and reported", async ({ request, by, lasts }) => {
+    const pause = startPause();
+    await elapse(0);
+    pause.request(request);
+    await elapse(10 * MINUTE);
+    jumpClock(by);
+    // Seen at the next look at the clock, a minute at most later.
+    await elapse(PAUSE_RECHECK_MS);
+    const movedEnd = START + lasts + by;
+    expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: movedEnd });
+    expect(pause.storage.stored()).toBe(kept(movedEnd, START + by));
+    expect(pause.reports().at(-1)).toStrictEqual({ isPaused: true, pausedUntil: movedEnd, nagsToday: 0 });
+
+    await elapse(lasts - 10 * MINUTE - PAUSE_RECHECK_MS - 1);
+    expect(pause.state().isPaused).toBe(true);
+    await elapse(1);
+    expect(pause.state()).toStrictEqual(WATCHING_STATE);
+    expect(pause.storage.stored()).toBeNull();
+  });
+
+  it("is seen at once when the page is shown", async () => {
+    const pause = startPause({ isPageVisible: false });
+    await elapse(0);
+    pause.request({ kind: "for", seconds: 1800 });
+    await elapse(MINUTE);
+    jumpClock(-DAY);
+    pause.hook.rerender({ nagsToday: 0, isPageVisible: true });
+    await elapse(0);
+    expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: START + 30 * MINUTE - DAY });
+  });
+
+  it("a restart with the clock before the pause began lasts its length from then at most", async () => {
+    // Taken at START for 30 minutes; the clock then set back a day, and the program started again.
+    vi.setSystemTime(START - DAY);
+    const pause = startPause({ stored: kept(START + 30 * MINUTE) });
+    expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: START - DAY + 30 * MINUTE });
+    await elapse(0);
+    expect(pause.storage.stored()).toBe(kept(START - DAY + 30 * MINUTE, START - DAY));
+    await elapse(30 * MINUTE - 1);
+    expect(pause.state().isPaused).toBe(true);
+    await elapse(1);
+    expect(pause.state()).toStrictEqual(WATCHING_STATE);
+  });
+});
+
 describe("at start", () => {
-  it("a stored end ahead pauses until then, and the pause ends on time", async () => {
+  it("an end kept alone (as earlier versions did) pauses until then, and the pause ends on time", async () => {
     const until = START + 20 * MINUTE;
     const pause = startPause({ stored: String(until) });
     expect(pause.state()).toStrictEqual({ isPaused: true, pausedUntil: until });
+    // Kept again with its beginning, which is now as far as anyone can tell.
+    expect(pause.storage.stored()).toBe(kept(until, START));
     await elapse(20 * MINUTE);
     expect(pause.state()).toStrictEqual(WATCHING_STATE);
     expect(pause.storage.stored()).toBeNull();
@@ -263,7 +314,7 @@ describe("pause requests from the command line", () => {
     pause.request(payload);
     expect(pause.state()).toStrictEqual(before);
     expect(errorLog).toHaveBeenCalledExactlyOnceWith("Ignored a malformed pause request:", JSON.stringify(payload));
-    expect(pause.storage.stored()).toBe(String(START + 30 * MINUTE));
+    expect(pause.storage.stored()).toBe(kept(START + 30 * MINUTE));
   });
 
   it("are heard once the subscription succeeds after failing", async () => {

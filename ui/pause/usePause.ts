@@ -1,10 +1,12 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { PauseRequest } from "../backend/contract";
 import {
+  type ClockReading,
   OPEN_PAUSE,
   PAUSE_END_KEY,
   type PauseState,
   WATCHING,
+  followClock,
   isPauseOver,
   requestedPause,
   storedPause,
@@ -18,6 +20,8 @@ export interface PauseInputs {
   storage: Pick<Storage, "getItem" | "setItem" | "removeItem">;
   /** Wall-clock time in milliseconds since the epoch. */
   clock?: () => number;
+  /** Milliseconds that only ever count on, whatever is done to the wall clock. */
+  monotonic?: () => number;
   /** The clock is looked at again each time this changes, so a page shown after a sleep is right at once. */
   isPageVisible: boolean;
 }
@@ -38,10 +42,17 @@ export interface Pause {
  * kept in storage, so it outlives a restart; it is over once the clock says so.
  * The clock is read again at least once a minute and whenever the page is shown,
  * rather than trusted to one long timer, because timers do not run through a
- * sleep and know nothing of the clock being changed. While watching or paused
- * without an end no timer runs at all.
+ * sleep and know nothing of the clock being changed. Each look also reads the
+ * monotonic clock, so a wall clock set back since the last look moves the end
+ * back with it (`followClock`). While watching or paused without an end no
+ * timer runs at all.
  */
-export function usePause({ storage, clock = Date.now, isPageVisible }: PauseInputs): Pause {
+export function usePause({
+  storage,
+  clock = Date.now,
+  monotonic = () => performance.now(),
+  isPageVisible,
+}: PauseInputs): Pause {
   const [pause, setPause] = useState<PauseState>(() => {
     try {
       return storedPause(storage.getItem(PAUSE_END_KEY), clock());
@@ -52,7 +63,8 @@ export function usePause({ storage, clock = Date.now, isPageVisible }: PauseInpu
   });
   const pausedUntil = pause.kind === "timed" ? pause.until : null;
 
-  // Also clears an end that was over or damaged at start.
+  // Also clears an end that was over or damaged at start, and keeps an end the
+  // clock moved.
   const storedText = storedPauseText(pause);
   useEffect(() => {
     try {
@@ -64,32 +76,42 @@ export function usePause({ storage, clock = Date.now, isPageVisible }: PauseInpu
     }
   }, [storage, storedText]);
 
+  // Both clocks as the timed pause was last looked at, or begun; a pause kept
+  // from before the start is first looked at as the page starts.
+  const lastLook = useRef<ClockReading | null>(null);
   useEffect(() => {
-    if (pausedUntil === null) return;
+    if (pause.kind !== "timed") return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const check = () => {
-      const now = clock();
-      if (isPauseOver(pausedUntil, now)) {
-        // Only the pause this check was made for ends: a newer one stays.
-        setPause((current) => (current.kind === "timed" && current.until === pausedUntil ? WATCHING : current));
+      const now = { wall: clock(), monotonic: monotonic() };
+      const followed = followClock(pause, lastLook.current ?? now, now);
+      lastLook.current = now;
+      // Only the pause this check was made for changes: a newer one stays.
+      if (followed !== pause) {
+        setPause((current) => (current === pause ? followed : current));
         return;
       }
-      timer = setTimeout(check, Math.min(pausedUntil - now, PAUSE_RECHECK_MS));
+      if (isPauseOver(pause.until, now.wall)) {
+        setPause((current) => (current === pause ? WATCHING : current));
+        return;
+      }
+      timer = setTimeout(check, Math.min(pause.until - now.wall, PAUSE_RECHECK_MS));
     };
     timer = setTimeout(check, 0);
     return () => {
       clearTimeout(timer);
     };
-  }, [pausedUntil, isPageVisible, clock]);
+  }, [pause, isPageVisible, clock, monotonic]);
 
   const togglePause = useCallback(() => {
     setPause((current) => (current.kind === "watching" ? OPEN_PAUSE : WATCHING));
   }, []);
   const applyRequest = useCallback(
     (request: PauseRequest) => {
-      setPause(requestedPause(request, clock()));
+      lastLook.current = { wall: clock(), monotonic: monotonic() };
+      setPause(requestedPause(request, lastLook.current.wall));
     },
-    [clock],
+    [clock, monotonic],
   );
 
   return { pause, isPaused: pause.kind !== "watching", pausedUntil, togglePause, applyRequest };

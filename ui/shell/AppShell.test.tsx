@@ -568,7 +568,9 @@ describe("timed pauses through the shell", () => {
     fireEvent.click(screen.getByRole("button", { name: "Pause for 30 minutes" }));
     expect(screen.getByText("until 15:00")).toBeTruthy();
     expect(screen.getByText("Resume Guard")).toBeTruthy();
-    expect(localStorage.getItem("bonko_paused_until")).toBe(String(START + SPLASH_MS + 30 * MINUTE));
+    expect(localStorage.getItem("bonko_paused_until")).toBe(
+      JSON.stringify({ until: START + SPLASH_MS + 30 * MINUTE, since: START + SPLASH_MS }),
+    );
     fake.clearCalls();
     await elapse(30 * MINUTE - 1);
     expect(fake.commands()).toStrictEqual([]);

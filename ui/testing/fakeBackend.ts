@@ -11,9 +11,11 @@ export interface FakeCall {
  * A stand-in for the backend client. `answers` decides each command's result:
  * a value, or an Error to reject with; `idle` is what `get_idle_time` reads.
  * Subscriptions resolve at once unless `holdSubscriptions` is set, and `emit`
- * delivers an event to every handler subscribed so far. `store` is the
- * backend's durable store: what `load_store` answers, and where `store_values`
- * writes unless `writeError` is set.
+ * delivers an event to every handler subscribed so far. A command that is held
+ * (`holdReplies`) is not answered until `releaseReply` lets its oldest waiting
+ * call go on, reading `answers` as they are then. `store` is the backend's
+ * durable store: what `load_store` answers, and where `store_values` writes
+ * unless `writeError` is set.
  */
 export function fakeBackend() {
   const calls: FakeCall[] = [];
@@ -34,10 +36,17 @@ export function fakeBackend() {
   let failingEvent: string | null = null;
   let releaseSubscriptions: (() => void) | null = null;
   let held: Promise<void> | null = null;
+  const heldReplies = new Map<CommandName, (() => void)[]>();
 
   const invoke = vi.fn(async <K extends CommandName>(cmd: K, args?: CommandArgs[K]): Promise<CommandResult[K]> => {
     calls.push({ cmd, args });
     await Promise.resolve();
+    const waiting = heldReplies.get(cmd);
+    if (waiting) {
+      await new Promise<void>((resolve) => {
+        waiting.push(resolve);
+      });
+    }
     const fail = (error: Error | null) => {
       if (error) throw error;
     };
@@ -146,6 +155,16 @@ export function fakeBackend() {
     failNextSubscriptions: (count: number, event: string | null = null) => {
       listenFailures = count;
       failingEvent = event;
+    },
+    /** Calls of `cmd` from now on wait for `releaseReply`. */
+    holdReplies: (cmd: CommandName) => {
+      heldReplies.set(cmd, heldReplies.get(cmd) ?? []);
+    },
+    /** How many calls of `cmd` wait for their answer. */
+    heldReplies: (cmd: CommandName) => heldReplies.get(cmd)?.length ?? 0,
+    /** Answers the oldest waiting call of `cmd`; later calls are still held. */
+    releaseReply: (cmd: CommandName) => {
+      heldReplies.get(cmd)?.shift()?.();
     },
     holdSubscriptions: () => {
       held = new Promise((resolve) => {

@@ -17,11 +17,16 @@ class IdleSource {
 
   // nullopt when the session cannot answer right now.
   virtual std::optional<std::uint64_t> idleMilliseconds() = 0;
+
+  // True when idleMilliseconds() had nothing to say but an answer is on its way
+  // (a source asked without waiting, before its first answer).
+  virtual bool answerComing() const { return false; }
 };
 
 // Asks the sources in order of preference and sticks with the first that answers,
-// going back to the others only when it stops answering. A session where none
-// answers reads as an active user.
+// going back to the others only when it stops answering. One whose answer is on
+// its way is waited for (no answer meanwhile) rather than passed over for one
+// liked less. A session where none answers reads as an active user.
 class IdleSourceChooser final : public IdleSource {
  public:
   explicit IdleSourceChooser(std::vector<std::unique_ptr<IdleSource>> candidates);

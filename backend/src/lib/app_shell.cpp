@@ -34,6 +34,9 @@ constexpr int kNoTrayWaitMs = 5000;
 
 constexpr int kSetupHookLatestMs = 3000;
 
+// What the window shows instead of the page when a test loads the page itself.
+constexpr char kStandInUrl[] = "bonko://localhost/bonko.svg";
+
 void runPlaybackThread(Receiver<PlaybackCommand> commands) {
   runPlayback(std::move(commands), openDefaultOutput, openFfmpegSound, printLine);
 }
@@ -157,7 +160,12 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   QObject::connect(window_.get(), &QWebEngineView::loadFinished, window_.get(), runOnce,
                    Qt::SingleShotConnection);
   QTimer::singleShot(kSetupHookLatestMs, window_.get(), runOnce);
-  window_->setUrl(QUrl(QString::fromLatin1(kPageUrl)));
+  // Off unless set, for the end-to-end tests alone (tests/e2e/README.md): an inert
+  // picture of the page's own stands in for the page, so that the test attached
+  // over the debugging port can put its scripts in place and then load the page
+  // itself, seeing its first script run and its first call.
+  const bool debuggerLoadsPage = qEnvironmentVariableIsSet("BONKO_E2E_DEBUGGER_LOADS_PAGE");
+  window_->setUrl(QUrl(QString::fromLatin1(debuggerLoadsPage ? kStandInUrl : kPageUrl)));
 
   if (startInTray) {
     QTimer::singleShot(kNoTrayWaitMs, window_.get(), [this] {

@@ -35,6 +35,45 @@ TEST(IdleSourceChooser, FallsBackWhenThePreferredSourceStopsAnswering) {
   EXPECT_EQ(chooser.idleMilliseconds(), 20U);
 }
 
+// A source asked without waiting, whose first answer is on its way until told.
+class ComingIdleSource final : public IdleSource {
+ public:
+  std::optional<std::uint64_t> idleMilliseconds() override {
+    ++calls;
+    return answer;
+  }
+  bool answerComing() const override { return !answer && coming; }
+
+  std::optional<std::uint64_t> answer;
+  bool coming = true;
+  int calls = 0;
+};
+
+TEST(IdleSourceChooser, WaitsForAPreferredSourceWhoseAnswerIsComing) {
+  auto coming = std::make_unique<ComingIdleSource>();
+  auto fallback = std::make_unique<FakeIdleSource>(std::deque<std::optional<std::uint64_t>>{70000});
+  auto* comingRaw = coming.get();
+  auto* fallbackRaw = fallback.get();
+  std::vector<std::unique_ptr<IdleSource>> candidates;
+  candidates.push_back(
+      std::make_unique<FakeIdleSource>(std::deque<std::optional<std::uint64_t>>{std::nullopt}));
+  candidates.push_back(std::move(coming));
+  candidates.push_back(std::move(fallback));
+  IdleSourceChooser chooser(std::move(candidates));
+
+  EXPECT_EQ(chooser.idleMilliseconds(), std::nullopt);
+  EXPECT_EQ(fallbackRaw->calls, 0) << "not asked while a source liked more is about to answer";
+  comingRaw->answer = 1200;
+  EXPECT_EQ(chooser.idleMilliseconds(), 1200U);
+  EXPECT_EQ(chooser.idleMilliseconds(), 1200U);
+
+  // Gone quiet with nothing coming (it refused): the next one answers.
+  comingRaw->answer.reset();
+  comingRaw->coming = false;
+  EXPECT_EQ(chooser.idleMilliseconds(), 70000U);
+  EXPECT_EQ(fallbackRaw->calls, 1);
+}
+
 TEST(IdleSourceChooser, NoSourceMeansNoAnswer) {
   IdleSourceChooser chooser({});
   EXPECT_EQ(chooser.idleMilliseconds(), std::nullopt);

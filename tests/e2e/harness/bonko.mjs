@@ -7,6 +7,8 @@ import { describeExit, startProcess } from './processes.mjs';
 import { waitFor } from './wait.mjs';
 
 export const PAGE_URL_PREFIX = 'bonko://localhost/';
+// The page the program loads (kPageUrl in backend/src/shell/asset_scheme.h).
+const PAGE_URL = `${PAGE_URL_PREFIX}index.html`;
 
 async function debuggerVersion(port) {
   const response = await fetch(`http://127.0.0.1:${port}/json/version`);
@@ -23,14 +25,32 @@ function allPages(browser) {
 // may still be loading.
 // `artifactsDir` keeps Playwright's scratch folder inside the caller's temp
 // tree, so an interrupted run leaves nothing in /tmp.
-export async function launchBonko({ args = [], env = {}, cwd = repoRoot, artifactsDir, startupTimeoutMs = 60_000 } = {}) {
+// `initScripts` (functions, run in the page before any script of its own, on
+// every load): the program is started with a stand-in for its page
+// (BONKO_E2E_DEBUGGER_LOADS_PAGE), the scripts are added over the debugging
+// protocol, and the page is loaded from here. They then see the page's whole
+// life, its first script and its first call included, on every start: no race
+// with the page to win, and no reload after a first run of the page (a second
+// splash, a second first push) to tell apart from the first.
+export async function launchBonko({
+  args = [],
+  env = {},
+  cwd = repoRoot,
+  artifactsDir,
+  startupTimeoutMs = 60_000,
+  initScripts = [],
+} = {}) {
   if (!existsSync(bonkoBinary)) {
     throw new Error(`${bonkoBinary} does not exist: build it first with scripts/build.sh`);
   }
   const port = await freeTcpPort();
   const spawnedAt = Date.now();
   const bonko = startProcess(bonkoBinary, args, {
-    env: { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` },
+    env: {
+      ...env,
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      ...(initScripts.length ? { BONKO_E2E_DEBUGGER_LOADS_PAGE: '1' } : {}),
+    },
     cwd,
     name: 'bonko',
   });
@@ -52,13 +72,20 @@ export async function launchBonko({ args = [], env = {}, cwd = repoRoot, artifac
       timeout: startupTimeoutMs,
       ...(artifactsDir ? { artifactsDir } : {}),
     });
+    const held = initScripts.length > 0;
     const page = await waitFor(
       () => {
         failIfExited();
+        // A held page shows its stand-in, a picture from the same origin.
         return allPages(browser).find((candidate) => candidate.url().startsWith(PAGE_URL_PREFIX));
       },
       { timeoutMs: startupTimeoutMs, intervalMs: 50, what: `a page at ${PAGE_URL_PREFIX}` },
     );
+    if (held) {
+      for (const script of initScripts) await page.addInitScript(script);
+      // Only the start of the load: the caller waits for whatever it needs.
+      await page.goto(PAGE_URL, { waitUntil: 'commit', timeout: startupTimeoutMs });
+    }
     // Waits until the page's web channel is up and the tests' handle on it,
     // window.__e2eBridge, is installed (see page-bridge.mjs).
     const bridgeReady = async ({ timeoutMs = 30_000 } = {}) => {

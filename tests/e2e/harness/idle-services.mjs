@@ -11,11 +11,13 @@ const KDE_SCREEN_SAVER = 'org.kde.screensaver';
 // lingers). GetSessionIdleTime answers `value` as it is, as both kinds of server
 // do (KDE's screen locker in milliseconds, others in seconds), or is refused
 // (`refuse: true`, as newer Plasma does on Wayland). With `kdeName` the same
-// connection also holds KDE's own name, as KDE's screen locker does.
+// connection also holds KDE's own name, as KDE's screen locker does. With
+// `delayMs` each answer is sent that long after the question, as a busy
+// desktop's would be.
 //
 // A stand-in started while another one serves waits in the name's queue and
 // takes over when that one stops, so the name is never without an owner.
-export async function serveScreenSaver(busAddress, { value = 0, refuse = false, kdeName = false } = {}) {
+export async function serveScreenSaver(busAddress, { value = 0, refuse = false, kdeName = false, delayMs = 0 } = {}) {
   const bus = dbus.sessionBus({ busAddress });
   // A connection closed by stop() may still report its end as an error.
   bus.on('error', () => {});
@@ -24,11 +26,11 @@ export async function serveScreenSaver(busAddress, { value = 0, refuse = false, 
   bus.addMethodHandler((message) => {
     if (message.interface !== SCREEN_SAVER || message.member !== 'GetSessionIdleTime') return false;
     calls += 1;
-    bus.send(
-      refuse
-        ? Message.newError(message, 'org.freedesktop.DBus.Error.NotSupported', 'GetSessionIdleTime is not supported on Wayland')
-        : Message.newMethodReturn(message, 'u', [value]),
-    );
+    const reply = refuse
+      ? Message.newError(message, 'org.freedesktop.DBus.Error.NotSupported', 'GetSessionIdleTime is not supported on Wayland')
+      : Message.newMethodReturn(message, 'u', [value]);
+    if (delayMs === 0) bus.send(reply);
+    else setTimeout(() => !stopped && bus.send(reply), delayMs);
     return true;
   });
   const names = kdeName ? [SCREEN_SAVER, KDE_SCREEN_SAVER] : [SCREEN_SAVER];

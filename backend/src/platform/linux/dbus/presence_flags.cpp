@@ -22,12 +22,6 @@ std::unique_ptr<QDBusPendingCallWatcher> callAsync(QDBusConnection& bus, QDBusMe
   return watcher;
 }
 
-// Destroying a watcher from inside its own signal is not allowed: hand it to the
-// event loop instead.
-void releaseLater(std::unique_ptr<QDBusPendingCallWatcher>& watcher) {
-  if (watcher) watcher.release()->deleteLater();
-}
-
 std::optional<bool> oneBoolean(const QDBusMessage& reply) {
   if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("b")) {
     return std::nullopt;
@@ -43,6 +37,10 @@ std::unique_ptr<QDBusPendingCallWatcher> startCall(QDBusConnection& bus, QDBusMe
   constexpr int kCallTimeoutMs = 5000;
   message.setAutoStartService(false);
   return std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(message, kCallTimeoutMs));
+}
+
+void releaseLater(std::unique_ptr<QDBusPendingCallWatcher>& watcher) {
+  if (watcher) watcher.release()->deleteLater();
 }
 
 SignalledFlag::SignalledFlag(QDBusConnection bus, Source source)

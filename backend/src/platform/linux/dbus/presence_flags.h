@@ -20,6 +20,10 @@ namespace bonko {
 // running; the watcher reports the answer (or an error after a few seconds).
 std::unique_ptr<QDBusPendingCallWatcher> startCall(QDBusConnection& bus, QDBusMessage message);
 
+// Destroying a watcher from inside its own signal is not allowed: hands it to
+// the event loop instead.
+void releaseLater(std::unique_ptr<QDBusPendingCallWatcher>& watcher);
+
 // A yes/no that a desktop service announces with a change signal (a screen
 // saver's ActiveChanged, KDE's HasInhibitChanged): read once whenever the
 // service appears, then followed through the signal. No while the service is
