@@ -108,7 +108,9 @@ describe('a hard end', () => {
       assert.equal(onDisk.bonko_theme, 'light');
       assert.equal(onDisk.bonko_idle_threshold, '60');
       assert.equal(onDisk.bonko_nags_total, String(nags));
-      assert.ok(Number(onDisk.bonko_paused_until) > Date.now() + 25 * 60_000, JSON.stringify(onDisk));
+      // The pause as the page keeps it: its end, alone or with when it began.
+      const pause = JSON.parse(onDisk.bonko_paused_until);
+      assert.ok(Number(pause.until ?? pause) > Date.now() + 25 * 60_000, JSON.stringify(onDisk));
 
       bonko = await startToDashboard(session);
       page = bonko.page;
