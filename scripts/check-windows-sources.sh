@@ -40,9 +40,9 @@ done
 if (($#)); then
   files=("$@")
 else
-  # Everything but the Linux platform code.
+  # Everything but the Linux and POSIX platform code.
   mapfile -t files < <(cd "$repo" && find backend/src -name '*.cpp' |
-    grep -vE '_linux\.cpp$|/platform/(linux|none)/' | sort)
+    grep -vE '_linux\.cpp$|/platform/(linux|none|posix)/' | sort)
 fi
 
 failed=0

@@ -1,19 +1,44 @@
 // The page's calls as they reach the backend: an operation name and its argument
 // text. The first line of the input is the operation, the rest the arguments.
 // Handlers are the real managed states (feature settings, the playback queue and
-// the sound lookup) with a file system in which every name exists.
+// the sound lookup) with a file system in which every name exists, and the real
+// durable store over files in memory, whose every write must read back whole.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <string_view>
 
 #include "core/audio_state.h"
 #include "core/command_dispatch.h"
+#include "core/durable_store.h"
 #include "core/feature_state.h"
 #include "core/playback_requests.h"
 
 namespace {
 
 using namespace bonko;
+
+class MemoryStoreFiles final : public StoreFiles {
+ public:
+  StoreFileRead read(const std::string& name, std::size_t maxBytes) override {
+    auto it = files_.find(name);
+    if (it == files_.end()) return {};
+    return {StoreFileRead::Kind::Read, it->second.substr(0, maxBytes), {}};
+  }
+  std::optional<std::string> replace(const std::string& name, const std::string& bytes,
+                                     const std::string&) override {
+    files_[name] = bytes;
+    return std::nullopt;
+  }
+  std::optional<std::string> moveAside(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  bool exists(const std::string& name) override { return files_.contains(name); }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
 
 class StateHandlers final : public CommandHandlers {
  public:
@@ -34,6 +59,17 @@ class StateHandlers final : public CommandHandlers {
     (void)features_.pickSoundFile([](std::size_t size) { return size - 1; });
   }
   void reportStatus(const PageStatus&) override {}
+  std::variant<StoreLoad, std::string> loadStore() override {
+    return StoreLoad{store_.found(), store_.values()};
+  }
+  std::optional<std::string> storeValues(const StoreChanges& changes) override {
+    auto error = store_.write(changes);
+    if (!error) {
+      auto onDisk = storeFiles_.read(std::string(kStoreFileName), kStoreFileMaxBytes);
+      if (readStoreFileText(onDisk.bytes) != store_.values()) std::abort();
+    }
+    return error;
+  }
   std::uint64_t listen(const std::string&) override { return 1; }
   void unlisten(const std::string&, std::uint64_t) override {}
   std::variant<bool, std::string> autostartEnabled() override { return false; }
@@ -49,6 +85,8 @@ class StateHandlers final : public CommandHandlers {
   AudioState audio_;
   Receiver<PlaybackCommand> queue_;
   FeatureState features_;
+  MemoryStoreFiles storeFiles_;
+  DurableStore store_{storeFiles_, [](const std::string&) {}};
   SoundSearchDirs dirs_{std::filesystem::path("/res"), std::filesystem::path("/bin"), std::nullopt};
 };
 

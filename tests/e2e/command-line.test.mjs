@@ -56,9 +56,10 @@ describe('with Bonko running', () => {
     await session?.stop();
   });
 
-  test('--status tells the pause, the idle time and today\'s nags', async () => {
+  test('--status tells the pause, the idle time, today\'s nags and the storage', async () => {
     const now = await status(session);
-    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday']);
+    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday', 'storage']);
+    assert.equal(now.storage, 'ok');
     assert.equal(now.paused, false);
     assert.equal(now.pausedUntil, null);
     assert.ok(Number.isInteger(now.idleSeconds) && now.idleSeconds >= 0, JSON.stringify(now));

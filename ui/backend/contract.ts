@@ -63,6 +63,22 @@ export const PAUSE_REQUEST_EVENT = "pause_request";
 /** The longest pause the command line accepts: a week. */
 export const MAX_PAUSE_SECONDS = 7 * 24 * 3600;
 
+/**
+ * The backend's durable copy of every `bonko_` value, as `load_store` answers
+ * it. Without a good copy on disk (`found` false: the first start, or every
+ * generation damaged) the page's own storage is all there is, and the page
+ * hands it over.
+ */
+export interface StoreLoad {
+  found: boolean;
+  values: Record<string, string>;
+}
+
+/** `bonko_`, then lower-case letters, digits and underscores; at most 64 characters. */
+export const STORE_KEY = /^bonko_[a-z0-9_]{1,58}$/;
+/** The longest text the store keeps under one key, in UTF-8 bytes. */
+export const STORE_VALUE_MAX_BYTES = 1 << 20;
+
 export interface CommandArgs {
   /** No name, or null, plays the default sound. */
   play_sound: { name?: string | null };
@@ -71,6 +87,9 @@ export interface CommandArgs {
   get_idle_time: NoArgs;
   set_feature_config: FeatureConfig;
   report_status: PageStatus;
+  load_store: NoArgs;
+  /** New texts, and null for a removed key; answered once they are on disk, or with why not. */
+  store_values: { values: Record<string, string | null> };
 }
 
 export interface CommandResult {
@@ -81,6 +100,8 @@ export interface CommandResult {
   get_idle_time: number;
   set_feature_config: null;
   report_status: null;
+  load_store: StoreLoad;
+  store_values: null;
 }
 
 export type CommandName = keyof CommandArgs;

@@ -1,6 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { type MockInstance, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CommandArgs } from "../backend/contract";
+import { openDurableStorage } from "../storage/durableStorage";
 import { fakeBackend } from "../testing/fakeBackend";
 import { AppShell } from "./AppShell";
 import { SPLASH_MS } from "./useSplash";
@@ -626,5 +628,54 @@ describe("timed pauses through the shell", () => {
       pausedUntil: new Date(2026, 3, 15, 6, 0).getTime(),
       nagsToday: 0,
     });
+  });
+});
+
+describe("the durable store through the shell", () => {
+  async function startWithStore(fake = fakeBackend()) {
+    const storage = await openDurableStorage(fake.backend.invoke, localStorage);
+    render(<AppShell backend={fake.backend} storage={storage} />);
+    await elapse(0);
+    await elapse(SPLASH_MS);
+    return fake;
+  }
+  const storedTexts = (fake: ReturnType<typeof fakeBackend>) =>
+    fake.callsOf("store_values").map((call) => (call.args as CommandArgs["store_values"]).values);
+
+  it("starts from the store's values where localStorage lost them", async () => {
+    const fake = fakeBackend();
+    fake.store.values = { bonko_theme: "light", bonko_slaps: "7" };
+    await startWithStore(fake);
+    expect(themeAttributes()).toStrictEqual(["light", "light"]);
+    expect(tileValue("Slaps")).toBe("7");
+    expect(localStorage.getItem("bonko_theme")).toBe("light");
+    // Start-up writes at most the start values the store lacks, once.
+    const written = storedTexts(fake);
+    expect(written.length).toBeLessThanOrEqual(1);
+    expect(Object.keys(written[0] ?? {})).not.toContain("bonko_theme");
+    expect(Object.keys(written[0] ?? {})).not.toContain("bonko_slaps");
+  });
+
+  it("sends the theme, a timed pause and a nag the moment they happen", async () => {
+    const fake = fakeBackend();
+    fake.store.values = { bonko_idle_threshold: "10" };
+    await startWithStore(fake);
+    fireEvent.click(screen.getByRole("button", { name: "Pause for 30 minutes" }));
+    await elapse(0);
+    expect(storedTexts(fake).at(-1)).toHaveProperty("bonko_paused_until");
+    fireEvent.click(screen.getByRole("button", { name: "Resume Guard" }));
+    await elapse(0);
+    expect(storedTexts(fake).at(-1)).toStrictEqual({ bonko_paused_until: "" });
+
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fireEvent.click(screen.getByRole("button", { name: "Switch to light theme" }));
+    await elapse(0);
+    expect(storedTexts(fake).at(-1)).toStrictEqual({ bonko_theme: "light" });
+
+    fake.answers.idle = 11;
+    await elapse(1000);
+    expect(fake.store.values.bonko_nags_total).toBe("1");
+    // Today's row: one nag, no slap.
+    expect(fake.store.values.bonko_history).toMatch(/^\{"\d{4}-\d\d-\d\d":\[1,0,/);
   });
 });

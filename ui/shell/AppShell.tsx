@@ -12,6 +12,7 @@ import { HistoryView } from "../stats/HistoryView";
 import { useStatistics } from "../stats/useStatistics";
 import type { PageBackend } from "../backend/client";
 import type { PauseRequest } from "../backend/contract";
+import type { PageStorage } from "../storage/durableStorage";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
 import { useSlapSubscription } from "./useSlapSubscription";
@@ -26,7 +27,7 @@ export type View = "tray" | "settings" | "history";
 
 export interface AppShellProps {
   backend: PageBackend;
-  storage?: Storage;
+  storage?: PageStorage;
   /** Wall-clock time in milliseconds since the epoch: when a timed pause ends. */
   clock?: () => number;
 }

@@ -13,7 +13,9 @@ export interface FakeCall {
  * Subscriptions resolve at once unless `holdSubscriptions` is set, and `emit`
  * delivers an event to every handler subscribed so far. A command that is held
  * (`holdReplies`) is not answered until `releaseReply` lets its oldest waiting
- * call go on, reading `answers` as they are then.
+ * call go on, reading `answers` as they are then. `store` is the backend's
+ * durable store: what `load_store` answers, and where `store_values` writes
+ * unless `writeError` is set.
  */
 export function fakeBackend() {
   const calls: FakeCall[] = [];
@@ -24,6 +26,12 @@ export function fakeBackend() {
     stop: null,
     other: null,
   };
+  const store: {
+    found: boolean;
+    values: Record<string, string>;
+    loadError: Error | null;
+    writeError: Error | null;
+  } = { found: true, values: {}, loadError: null, writeError: null };
   let listenFailures = 0;
   let failingEvent: string | null = null;
   let releaseSubscriptions: (() => void) | null = null;
@@ -53,6 +61,19 @@ export function fakeBackend() {
       case "stop_sound":
         fail(answers.stop);
         break;
+      case "load_store":
+        fail(store.loadError);
+        return { found: store.found, values: { ...store.values } } as CommandResult[K];
+      case "store_values": {
+        fail(store.writeError);
+        const { values } = args as CommandArgs["store_values"];
+        for (const [key, text] of Object.entries(values)) {
+          if (text === null) Reflect.deleteProperty(store.values, key);
+          else store.values[key] = text;
+        }
+        store.found = true;
+        break;
+      }
       default:
         fail(answers.other);
     }
@@ -120,6 +141,7 @@ export function fakeBackend() {
     setStartAtLogin,
     calls,
     answers,
+    store,
     /** Commands sent so far, by name only. */
     commands: () => calls.map((call) => call.cmd),
     callsOf: (cmd: CommandName) => calls.filter((call) => call.cmd === cmd),

@@ -297,4 +297,35 @@ Decoded<PageStatus> decodePageStatusArgs(const StrictJson& args) {
   return status;
 }
 
+Decoded<StoreChanges> decodeStoreValuesArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "store_values";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  ArgReader reader(kCommand, args);
+  auto found = reader.find("values");
+  if (auto* err = std::get_if<ArgsError>(&found)) return *err;
+  const json* values = std::get<const json*>(found);
+  if (!values) return reader.error("values", "missing required key `values`");
+  if (!values->is_object()) {
+    return reader.error("values", "expected an object, found " + describe(*values));
+  }
+  if (values->size() > kStoreMaxKeys) return reader.error("values", "too many keys");
+  StoreChanges changes;
+  for (const auto& [key, text] : values->items()) {
+    if (!isStoreKey(key)) return reader.error("values", "`" + key + "` is not a `bonko_` key");
+    if (text.is_null()) {
+      changes.emplace(key, std::nullopt);
+    } else if (text.is_string()) {
+      auto value = text.get<std::string>();
+      if (value.size() > kStoreValueMaxBytes) {
+        return reader.error("values", "the text of `" + key + "` is too long");
+      }
+      changes.emplace(key, std::move(value));
+    } else {
+      return reader.error("values",
+                          "`" + key + "`: expected a string or null, found " + describe(text));
+    }
+  }
+  return changes;
+}
+
 }  // namespace bonko

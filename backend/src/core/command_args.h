@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/durable_store.h"
 #include "core/feature_state.h"
 #include "core/remote_command.h"
 #include "core/strict_json.h"
@@ -57,5 +58,8 @@ Decoded<ListenArgs> decodeListenArgs(const StrictJson& args);
 Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args);
 Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args);
 Decoded<PageStatus> decodePageStatusArgs(const StrictJson& args);
+// `values`: each `bonko_` key to its new text, or null when removed. Only the
+// keys' shape and the texts' sizes are checked here; the store checks the rest.
+Decoded<StoreChanges> decodeStoreValuesArgs(const StrictJson& args);
 
 }  // namespace bonko

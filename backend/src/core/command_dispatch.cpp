@@ -76,6 +76,21 @@ constexpr Operation kOperations[] = {
          return CommandReply::success(nullptr);
        });
      }},
+    {"load_store",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withoutArgs("load_store", args, [&] {
+         auto load = h.loadStore();
+         if (auto* error = std::get_if<std::string>(&load)) return CommandReply::failure(*error);
+         const auto& [found, values] = std::get<StoreLoad>(load);
+         return CommandReply::success(nlohmann::json{{"found", found}, {"values", values}});
+       });
+     }},
+    {"store_values",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withDecoded(decodeStoreValuesArgs(args), [&](const StoreChanges& changes) {
+         return fromError(h.storeValues(changes));
+       });
+     }},
     {"plugin:event|listen",
      [](const StrictJson& args, CommandHandlers& h) {
        return withDecoded(decodeListenArgs(args),

@@ -11,6 +11,13 @@
 
 namespace bonko {
 
+// The store as the page first reads it. Without a good generation (`found`
+// false) the page's own copy is all there is, and the page hands it over.
+struct StoreLoad {
+  bool found = false;
+  StoreValues values;
+};
+
 // The bodies behind the operations the page may call. Arguments arrive already
 // decoded and checked; an optional string result is the error the page is given.
 class CommandHandlers {
@@ -25,6 +32,11 @@ class CommandHandlers {
   // The page's pause and today's nags, whenever they change: the command line's
   // `--status` answers from the last report.
   virtual void reportStatus(const PageStatus& status) = 0;
+
+  // The page's durable store: what it holds at start, and a write that answers no
+  // error only once the values are on disk.
+  virtual std::variant<StoreLoad, std::string> loadStore() = 0;
+  virtual std::optional<std::string> storeValues(const StoreChanges& changes) = 0;
 
   // Event subscription for the page; ids are the page's handle to unsubscribe.
   virtual std::uint64_t listen(const std::string& event) = 0;

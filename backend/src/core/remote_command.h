@@ -59,9 +59,10 @@ struct PageStatus {
 
 // The answer to `--status`: one line of JSON for status bars and scripts.
 // `pausedUntil` is given as the caller formats the moment (local time with
-// its offset), or null.
+// its offset), or null. `storage` is "failing" while the page's values do not
+// reach the disk, "ok" otherwise.
 std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
-                       const std::optional<std::string>& pausedUntil);
+                       const std::optional<std::string>& pausedUntil, bool storageFailing = false);
 
 // Replies from the running program: "ok", "error <reason>", or a status line.
 inline constexpr std::string_view kReplyOk = "ok";

@@ -1,6 +1,8 @@
 #include "lib/app_shell.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QTimer>
 #include <optional>
 
@@ -16,6 +18,14 @@
 
 namespace bonko {
 namespace {
+
+Q_LOGGING_CATEGORY(lcStore, "bonko.store")
+
+// In the same data folder as the web profile, beside its `webengine` folder.
+std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  return makeStoreFiles(std::filesystem::path(data.toStdU16String()));
+}
 
 // A panel usually comes up within moments of the session; without one by then
 // (stock GNOME has none), a start in the tray would leave the user nothing to
@@ -45,6 +55,8 @@ void AppShell::tearDown() {
   bridge_.reset();
   commands_.reset();
   dialogs_.reset();
+  store_.reset();
+  storeFiles_.reset();
   profile_.reset();
 }
 
@@ -86,6 +98,10 @@ std::optional<std::string> AppShell::buildTray() {
 
 void AppShell::start(const AppContext& context, const AppHandle& app, ManagedStates& states,
                      bool startInTray, Receiver<PlaybackCommand> playbackQueue) {
+  storeFiles_ = storeFilesInDataFolder();
+  store_ = std::make_unique<DurableStore>(
+      *storeFiles_, [](const std::string& line) { qCWarning(lcStore, "%s", line.c_str()); });
+  store_->open();
   window_ = std::make_unique<MainWindow>(context.mainWindow, profile_.get());
   dialogs_ = std::make_unique<QtFileDialogs>(window_.get());
   AutostartProgram autostart{
@@ -97,7 +113,7 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   commands_ = std::make_unique<BackendCommands>(
       app, PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow},
       makeAutostart(std::move(autostart)), *window_, *dialogs_, subscriptions_,
-      BackendCommands::Options{startInTray});
+      BackendCommands::Options{.startInTray = startInTray, .store = store_.get()});
   bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *commands_, subscriptions_);
   channel_ = std::make_unique<QWebChannel>();
   channel_->registerObject(QStringLiteral("bonko"), bridge_.get());

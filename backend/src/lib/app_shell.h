@@ -6,6 +6,7 @@
 
 #include "core/app_handle.h"
 #include "core/channel.h"
+#include "core/durable_store.h"
 #include "core/event_subscriptions.h"
 #include "core/playback_command.h"
 #include "lib/app_context.h"
@@ -51,6 +52,8 @@ class AppShell {
   std::unique_ptr<AssetSchemeHandler> assets_ = std::make_unique<AssetSchemeHandler>();
   std::unique_ptr<QWebEngineProfile> profile_;
   EventSubscriptions subscriptions_;
+  std::unique_ptr<StoreFiles> storeFiles_;
+  std::unique_ptr<DurableStore> store_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QtFileDialogs> dialogs_;
   std::unique_ptr<BackendCommands> commands_;

@@ -17,7 +17,8 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       window_(window),
       dialogs_(dialogs),
       subscriptions_(subscriptions),
-      showRequestsHeld_(options.startInTray) {}
+      showRequestsHeld_(options.startInTray),
+      store_(options.store) {}
 
 std::optional<std::string> BackendCommands::playSound(std::optional<std::string> name) {
   return requestPlay(app_.audio(), name, app_.soundDirs(), entryExists);
@@ -47,6 +48,18 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
 void BackendCommands::reportStatus(const PageStatus& status) {
   pageStatus_ = status;
   if (statusListener_) statusListener_();
+}
+
+std::variant<StoreLoad, std::string> BackendCommands::loadStore() {
+  if (!store_) return std::string("There is no durable store in this run");
+  if (const auto& error = store_->readError()) return "Cannot load the store: " + *error;
+  return StoreLoad{store_->found(), store_->values()};
+}
+
+std::optional<std::string> BackendCommands::storeValues(const StoreChanges& changes) {
+  if (!store_) return "There is no durable store in this run";
+  if (auto error = store_->write(changes)) return "Not kept: " + *error;
+  return std::nullopt;
 }
 
 std::uint64_t BackendCommands::listen(const std::string& event) {

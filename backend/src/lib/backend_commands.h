@@ -6,6 +6,7 @@
 
 #include "core/app_handle.h"
 #include "core/command_handlers.h"
+#include "core/durable_store.h"
 #include "core/event_subscriptions.h"
 #include "core/file_dialogs.h"
 #include "core/presence.h"
@@ -23,6 +24,8 @@ class BackendCommands final : public CommandHandlers {
     // the window at the end of its splash is ignored until the user has opened
     // the window once.
     bool startInTray = false;
+    // The page's durable store, opened; without one the page keeps only its own copy.
+    DurableStore* store = nullptr;
   };
 
   BackendCommands(AppHandle app, PresenceInputs presence, std::unique_ptr<Autostart> autostart,
@@ -37,6 +40,8 @@ class BackendCommands final : public CommandHandlers {
   std::uint64_t idleSeconds() override;
   void setFeatureConfig(FeatureConfig config) override;
   void reportStatus(const PageStatus& status) override;
+  std::variant<StoreLoad, std::string> loadStore() override;
+  std::optional<std::string> storeValues(const StoreChanges& changes) override;
   std::uint64_t listen(const std::string& event) override;
   void unlisten(const std::string& event, std::uint64_t id) override;
   void openFileDialog(OpenDialogArgs args, ReplySink done) override;
@@ -49,6 +54,9 @@ class BackendCommands final : public CommandHandlers {
   // place asks to show the window at the end of its splash, which is not the user's
   // wish, so such requests wait for the user to open the window, as in the tray.
   void pageLostWhileHidden() { showRequestsHeld_ = true; }
+
+  // Whether the page's values fail to reach the disk.
+  bool storageFailing() const { return !store_ || store_->isFailing(); }
 
   // The page's last report (all false and zero until its first).
   const PageStatus& pageStatus() const { return pageStatus_; }
@@ -73,6 +81,7 @@ class BackendCommands final : public CommandHandlers {
   EventSubscriptions& subscriptions_;
   // The page's requests to show the window are ignored (see `Options`).
   bool showRequestsHeld_;
+  DurableStore* store_;
   TrayControl* tray_ = nullptr;
   std::string_view tooltip_;
   PageStatus pageStatus_;

@@ -58,7 +58,8 @@ void RemoteControl::handle(const RemoteCommand& command, SingleInstance::Reply r
         return;
       }
       const PageStatus& status = links_.commands.pageStatus();
-      reply(statusLine(status, links_.commands.idleSeconds(), pausedUntilText(status)));
+      reply(statusLine(status, links_.commands.idleSeconds(), pausedUntilText(status),
+                       links_.commands.storageFailing()));
       return;
     }
     case Kind::PauseFor:

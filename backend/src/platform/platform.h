@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/idle_source.h"
 #include "core/presence.h"
+#include "core/store_files.h"
 #include "platform/autostart.h"
 #include "platform/device_watcher.h"
 
@@ -31,6 +33,9 @@ std::unique_ptr<DeviceWatcher> makeDeviceWatcher();
 
 // Starting the program with the user's session; null where nothing can.
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram program);
+
+// The files of the page's durable store, in `folder` (made when first written).
+std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder);
 
 // Whether a GPU this user may draw with is there; without one the page is drawn
 // in plain software.

@@ -16,6 +16,7 @@ class RecordingHandlers final : public CommandHandlers {
  public:
   std::vector<std::string> ran;
   std::optional<std::optional<std::string>> playedName;
+  std::optional<StoreChanges> stored;
   std::optional<FeatureConfig> config;
   std::optional<std::string> playError;
 
@@ -40,6 +41,15 @@ class RecordingHandlers final : public CommandHandlers {
   void reportStatus(const PageStatus& s) override {
     ran.push_back("report_status");
     status = s;
+  }
+  std::variant<StoreLoad, std::string> loadStore() override {
+    ran.push_back("load_store");
+    return StoreLoad{true, {{"bonko_theme", "light"}}};
+  }
+  std::optional<std::string> storeValues(const StoreChanges& changes) override {
+    ran.push_back("store_values");
+    stored = changes;
+    return std::nullopt;
   }
   std::uint64_t listen(const std::string&) override {
     ran.push_back("listen");
@@ -105,6 +115,9 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
       {"plugin:autostart|enable", R"({})", nullptr},
       {"plugin:autostart|disable", "", nullptr},
       {"report_status", R"({"isPaused":false,"pausedUntil":null,"nagsToday":0})", nullptr},
+      {"load_store", R"({})", {{"found", true}, {"values", {{"bonko_theme", "light"}}}}},
+      {"store_values", R"({"values":{}})", nullptr},
+      {"store_values", R"({"values":{"bonko_theme":"dark","bonko_paused_until":null}})", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + " " + c.args);
@@ -215,6 +228,21 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
        "number"},
       {"main", "report_status", R"({"isPaused":1,"nagsToday":1})",
        "invalid args `isPaused` for command `report_status`: expected a boolean, found number"},
+      {"main", "store_values", R"({})",
+       "invalid args `values` for command `store_values`: missing required key `values`"},
+      {"main", "store_values", R"({"values":[]})",
+       "invalid args `values` for command `store_values`: expected an object, found array"},
+      {"main", "store_values", R"({"values":{"bonko_theme":"a","theme":"b"}})",
+       "invalid args `values` for command `store_values`: `theme` is not a `bonko_` key"},
+      {"main", "store_values", R"({"values":{"bonko_Theme":"a"}})",
+       "invalid args `values` for command `store_values`: `bonko_Theme` is not a `bonko_` key"},
+      {"main", "store_values", R"({"values":{"bonko_slaps":3}})",
+       "invalid args `values` for command `store_values`: `bonko_slaps`: expected a string or "
+       "null, found number"},
+      {"main", "store_values", R"({"values":{"bonko_theme":"a","bonko_theme":"b"}})",
+       "invalid args `values` for command `store_values`: duplicate field `bonko_theme`"},
+      {"main", "load_store", "[]",
+       "invalid args for command `load_store`: expected a JSON object, found array"},
       {"main", "get_idle_time", "[]",
        "invalid args for command `get_idle_time`: expected a JSON object, found array"},
       {"main", "Get_idle_time", "{}", "command Get_idle_time not found"},
@@ -235,6 +263,28 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
     EXPECT_EQ(reply.error, c.expectedError);
     EXPECT_TRUE(handlers.ran.empty());
   }
+}
+
+TEST(CommandDispatch, StoreValuesAreHandedOverAsSentAndTooLongTextsAreRefused) {
+  RecordingHandlers handlers;
+  auto reply = dispatchCommand(
+      "main", "store_values",
+      R"({"values":{"bonko_history":"{\"a\":1}","bonko_paused_until":null}})", handlers);
+  ASSERT_TRUE(reply.ok) << reply.error;
+  const StoreChanges expected{{"bonko_history", R"({"a":1})"},
+                              {"bonko_paused_until", std::nullopt}};
+  EXPECT_EQ(handlers.stored, expected);
+
+  RecordingHandlers refusing;
+  const std::string longText(kStoreValueMaxBytes + 1, 'x');
+  reply = dispatchCommand(
+      "main", "store_values",
+      R"({"values":{"bonko_theme":"dark","bonko_history":")" + longText + R"("}})", refusing);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.error,
+            "invalid args `values` for command `store_values`: the text of `bonko_history` is too "
+            "long");
+  EXPECT_TRUE(refusing.ran.empty());
 }
 
 TEST(CommandDispatch, MalformedJsonNamesTheCommand) {

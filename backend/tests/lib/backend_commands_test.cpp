@@ -9,6 +9,7 @@
 #include "fakes/fake_file_dialogs.h"
 #include "fakes/fake_idle_source.h"
 #include "fakes/fake_presence_source.h"
+#include "fakes/fake_store_files.h"
 #include "fakes/fake_tray.h"
 #include "fakes/fake_window.h"
 #include "scratch_folder.h"
@@ -28,14 +29,14 @@ struct Fixture {
   FakePresenceSource* presence = nullptr;
   PresenceTime now{.sinceBoot = std::chrono::seconds(1000), .awake = std::chrono::seconds(1000)};
 
-  BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle,
-                           bool startInTray = false) {
+  BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle, bool startInTray = false,
+                           DurableStore* store = nullptr) {
     auto source = std::make_unique<FakePresenceSource>();
     presence = source.get();
     PresenceInputs reading{std::make_unique<FakeIdleSource>(std::move(idle)), std::move(source),
                            [this] { return now; }};
     return BackendCommands(AppHandle(states), std::move(reading), nullptr, window, dialogs,
-                           subscriptions, {startInTray});
+                           subscriptions, {.startInTray = startInTray, .store = store});
   }
 
   void tick(int secondsAwake) {
@@ -43,6 +44,45 @@ struct Fixture {
     now.awake += std::chrono::seconds(secondsAwake);
   }
 };
+
+TEST(BackendCommands, TheStoreAnswersThePageAndTellsWhetherItFails) {
+  Fixture f;
+  FakeStoreFiles files;
+  files.files["store.json"] = storeFileText({{"bonko_theme", "light"}});
+  DurableStore store(files, [](const std::string&) {});
+  store.open();
+  auto commands = f.commands({0}, false, &store);
+
+  auto reply = dispatchCommand("main", "load_store", "{}", commands);
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_EQ(reply.value,
+            nlohmann::json::parse(R"({"found":true,"values":{"bonko_theme":"light"}})"));
+  EXPECT_FALSE(commands.storageFailing());
+
+  files.failReplace = "cannot write store.json.new: No space left on device";
+  reply = dispatchCommand("main", "store_values", R"({"values":{"bonko_slaps":"1"}})", commands);
+  EXPECT_EQ(reply.error, "Not kept: cannot write store.json.new: No space left on device");
+  EXPECT_TRUE(commands.storageFailing());
+  files.failReplace.reset();
+  reply = dispatchCommand("main", "store_values", R"({"values":{}})", commands);
+  EXPECT_TRUE(reply.ok) << reply.error;
+  EXPECT_FALSE(commands.storageFailing());
+  EXPECT_EQ(readStoreFileText(files.files.at("store.json")),
+            (StoreValues{{"bonko_theme", "light"}, {"bonko_slaps", "1"}}));
+}
+
+TEST(BackendCommands, AStoreThatCannotBeReadIsNoStoreToThePage) {
+  Fixture f;
+  FakeStoreFiles files;
+  files.files["store.json"] = storeFileText({{"bonko_theme", "light"}});
+  files.unreadable = {"store.json"};
+  DurableStore store(files, [](const std::string&) {});
+  store.open();
+  auto commands = f.commands({0}, false, &store);
+  const auto reply = dispatchCommand("main", "load_store", "{}", commands);
+  EXPECT_EQ(reply.error, "Cannot load the store: cannot read store.json: Permission denied");
+  EXPECT_TRUE(commands.storageFailing());
+}
 
 TEST(BackendCommands, ShowMainWindowShowsRestoresThenFocuses) {
   Fixture f;

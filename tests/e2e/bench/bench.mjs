@@ -18,6 +18,10 @@
 //           MP3), stop_sound answered -> the sink's last loud 10 ms of a tone (20 stops)
 //   clap    a clap written into the fifo microphone -> the program's sound at the sink
 //           (15 claps), window hidden
+//   store   100 changes to the durable store as the page sends them (store_values), each
+//           answered once it is on disk (fsync'd and renamed into place), with a year of
+//           history in the store; the time on the main thread is that less a bare round trip
+import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { PAGE_URL_PREFIX } from '../harness/bonko.mjs';
@@ -32,7 +36,7 @@ import { clickTrayIcon, waitPastSplash } from '../page-session.mjs';
 import { cpuOver, memoryNow } from './process-usage.mjs';
 import { median, percentile, spread } from './stats.mjs';
 
-const SECTIONS = ['start', 'bridge', 'rest', 'sound', 'clap'];
+const SECTIONS = ['start', 'bridge', 'rest', 'sound', 'clap', 'store'];
 const chosen = process.argv[2] ? process.argv[2].split(',') : SECTIONS;
 const unknown = chosen.filter((name) => !SECTIONS.includes(name));
 if (unknown.length) throw new Error(`unknown section ${unknown.join(', ')}; known: ${SECTIONS.join(', ')}`);
@@ -44,6 +48,7 @@ const CPU_MS = 30_000;
 const SHOW_CYCLES = 5;
 const PLAYS = 20;
 const CLAPS = 15;
+const STORE_CHANGES = 100;
 
 const sound = { id: 'bonkooo', name: 'Bonkooo', file: 'bonkooo.mp3' };
 const featureConfig = (micEnabled, micSensitivity = 0.5) => ({ micEnabled, micSensitivity, usbEnabled: false, sounds: [sound] });
@@ -308,7 +313,47 @@ async function clapSection(session) {
   }
 }
 
-const run = { start: startSection, bridge: bridgeSection, rest: restSection, sound: soundSection, clap: clapSection };
+async function storeSection(session) {
+  const bonko = await session.launchBonko({ args: ['--minimized'] });
+  try {
+    await bonko.bridgeReady();
+    await waitPastSplash(bonko.page);
+    const figures = await bonko.page.evaluate(async (count) => {
+      const backend = window.__e2eBridge;
+      // A year of days, as the page keeps them: the store is rewritten whole each time.
+      const history = {};
+      for (let day = 0; day < 365; day += 1) {
+        history[new Date(Date.UTC(2026, 0, 1) + day * 86_400_000).toISOString().slice(0, 10)] = [day % 9, day % 4, 3600 + day];
+      }
+      await backend.invoke('store_values', { values: { bonko_history: JSON.stringify(history) } });
+      const timed = async (command, args) => {
+        const started = performance.now();
+        await backend.invoke(command, args);
+        return performance.now() - started;
+      };
+      const bare = [];
+      for (let i = 0; i < count; i += 1) bare.push(await timed('get_idle_time', {}));
+      const kept = [];
+      for (let i = 0; i < count; i += 1) {
+        kept.push(await timed('store_values', { values: { bonko_idle_threshold: String(10 + i), bonko_theme: i % 2 ? 'light' : 'dark' } }));
+      }
+      return { bare, kept };
+    }, STORE_CHANGES);
+    const file = join(session.homeDirs.XDG_DATA_HOME, 'bonko', 'store.json');
+    const bytes = statSync(file).size;
+    const onThread = median(figures.kept) - median(figures.bare);
+    console.log(`store (${STORE_CHANGES} changes, a store of ${(bytes / 1024).toFixed(1)} KiB on ${file})`);
+    console.log(`  change -> on disk and answered: ${spread(figures.kept, 2)}`);
+    console.log(`  bare round trip: median ${median(figures.bare).toFixed(3)} ms`);
+    record('change -> on disk, median', `${median(figures.kept).toFixed(2)} ms`, '');
+    record('change -> on disk, max', `${Math.max(...figures.kept).toFixed(2)} ms`, '');
+    record('one write on the main thread, median', `${onThread.toFixed(2)} ms`, '');
+  } finally {
+    await bonko.stop();
+  }
+}
+
+const run = { start: startSection, bridge: bridgeSection, rest: restSection, sound: soundSection, clap: clapSection, store: storeSection };
 const session = await startEnvironment();
 try {
   for (const name of SECTIONS.filter((section) => chosen.includes(section))) await run[name](session);

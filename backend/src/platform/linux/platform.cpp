@@ -17,6 +17,7 @@
 #include "platform/linux/x11/fullscreen_presence.h"
 #include "platform/linux/x11/idle_source.h"
 #include "platform/linux/xdg_autostart.h"
+#include "platform/posix/store_files.h"
 
 namespace bonko {
 namespace {
@@ -73,6 +74,10 @@ std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return makeUdevDeviceWatche
 
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram program) {
   return std::make_unique<XdgAutostart>(xdgConfigHome(), std::move(program));
+}
+
+std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder) {
+  return std::make_unique<PosixStoreFiles>(std::move(folder));
 }
 
 // A GPU this user may draw with shows up as a DRM render node they can open.

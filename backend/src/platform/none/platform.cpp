@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/posix/store_files.h"
+
 namespace bonko {
 
 // A platform with no desktop services: the program runs, plays and answers the
@@ -23,6 +25,10 @@ PresenceTime presenceTimeNow() {
 std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return nullptr; }
 
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram /*program*/) { return nullptr; }
+
+std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder) {
+  return std::make_unique<PosixStoreFiles>(std::move(folder));
+}
 
 bool gpuDrawingAvailable() { return false; }
 

@@ -13,6 +13,7 @@
 #include "platform/win32/presentation_presence.h"
 #include "platform/win32/registry_autostart.h"
 #include "platform/win32/session_window.h"
+#include "platform/win32/store_files.h"
 
 namespace bonko {
 
@@ -45,6 +46,10 @@ PresenceTime presenceTimeNow() {
 }
 
 std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return Win32DeviceWatcher::create(); }
+
+std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder) {
+  return std::make_unique<Win32StoreFiles>(std::move(folder));
+}
 
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram program) {
   std::wstring command = L"\"" + program.executable.wstring() + L"\" ";
