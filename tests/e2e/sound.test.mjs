@@ -160,7 +160,7 @@ test('a file whose name and folder are not ASCII plays', async () => {
   assert.ok(recorder.framesToMs(end - start) > 500, `played ${recorder.framesToMs(end - start)} ms`);
 });
 
-test('without an output device the program runs on and says the queue is closed', async () => {
+test('without an output device the program runs on, takes its requests and says so once', async () => {
   // No sound server at that address, and ALSA's usual configuration with a
   // default device that does not exist. (On a machine with a sound card of its
   // own, PortAudio would still find that card's devices.)
@@ -173,8 +173,9 @@ test('without an output device the program runs on and says the queue is closed'
   try {
     await deaf.bridgeReady();
     await deaf.process.waitForOutput(/Failed to get output stream: .+\n/, { stream: 'stderr' });
-    assert.deepEqual(await deaf.invoke('play_sound', { name: 'goat.mp3' }), { ok: false, error: 'sending on a closed channel' });
-    assert.deepEqual(await deaf.invoke('stop_sound', {}), { ok: false, error: 'sending on a closed channel' });
+    // Taken, to play should an output come (a sound server late at log-in).
+    assert.deepEqual(await deaf.invoke('play_sound', { name: 'goat.mp3' }), { ok: true, value: null });
+    assert.deepEqual(await deaf.invoke('stop_sound', {}), { ok: true, value: null });
     assert.deepEqual(await deaf.invoke('play_sound', { name: 'nowhere.mp3' }), {
       ok: false,
       error: "❌ ERROR: Sound file 'nowhere.mp3' not found!",
