@@ -1,6 +1,10 @@
 #include "audio/ffmpeg_input.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -20,20 +24,42 @@ constexpr int kReadBufferBytes = 8192;
 // Wide file names and 64-bit offsets differ between the two C libraries; nothing
 // else here does.
 #ifdef _WIN32
-std::FILE* openForReading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
 std::int64_t sizeOf(std::FILE* file) {
   struct _stat64 info {};
-  return _fstat64(_fileno(file), &info) == 0 ? info.st_size : -1;
+  return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG ? info.st_size
+                                                                                     : -1;
+}
+ffmpeg::File openRegularFile(const fs::path& path) {
+  ffmpeg::File file(_wfopen(path.c_str(), L"rb"));
+  if (file && sizeOf(file.get()) < 0) return nullptr;
+  return file;
 }
 int seekTo(std::FILE* file, std::int64_t offset, int whence) {
   return _fseeki64(file, offset, whence);
 }
 std::int64_t positionOf(std::FILE* file) { return _ftelli64(file); }
 #else
-std::FILE* openForReading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
 std::int64_t sizeOf(std::FILE* file) {
   struct stat info {};
-  return fstat(fileno(file), &info) == 0 ? info.st_size : -1;
+  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : -1;
+}
+// The name was checked to be a regular file, but it can be swapped for a fifo
+// before it is opened, and a fifo opened to read waits for a writer that may
+// never come, with every later sound behind it. So the open itself never waits,
+// and what it opened is checked again through the handle.
+ffmpeg::File openRegularFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  ffmpeg::File file(fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (sizeOf(file.get()) < 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return nullptr;
+  }
+  return file;
 }
 int seekTo(std::FILE* file, std::int64_t offset, int whence) {
   return fseeko(file, static_cast<off_t>(offset), whence);
@@ -49,7 +75,7 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const fs::path& path, std::int64_
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return nullptr;
   std::unique_ptr<FfmpegInput> input(new FfmpegInput());
-  input->file_.reset(openForReading(path));
+  input->file_ = openRegularFile(path);
   if (!input->file_) return nullptr;
   input->size_ = sizeOf(input->file_.get());
   if (input->size_ < 0) return nullptr;
