@@ -31,6 +31,8 @@ TEST_PACKAGES=(
   mutter kwin-wayland plasma-wayland-protocols  # the real compositors' idle time test (KWin's fake-input protocol)
   qt6-wayland  # the program as a Wayland client with no X server
   python3-fonttools  # scripts/make-emoji-font.py; it fetches the emoji font's package itself, never installed
+  fuse3 libfuse3-dev  # the slow file system that plays a sound from a mount that hangs
+  python3-gi  # launching the autostart entry through GLib, as desktops do
 )
 
 want=("${BUILD_PACKAGES[@]}")
