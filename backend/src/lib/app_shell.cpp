@@ -156,7 +156,8 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
         std::move(queue), app,
         SetupSteps{spawnDetachedThread, runPlaybackThread,
                    [](AppHandle handle) { runMicrophoneThread(std::move(handle), printLine); },
-                   runUsbSentinelThread, [this] { return buildTray(); }, fatal, printLine});
+                   [](AppHandle handle) { runUsbSentinelThread(std::move(handle), printLine); },
+                   [this] { return buildTray(); }, fatal, printLine});
   };
   QObject::connect(window_.get(), &QWebEngineView::loadFinished, window_.get(), runOnce,
                    Qt::SingleShotConnection);
