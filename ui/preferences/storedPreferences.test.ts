@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { SOUND_CATALOGUE } from "../sounds/soundCatalogue";
 import {
   parseIdleThreshold,
+  parseInterfaceSize,
   parseMicSensitivity,
   parseSlapCount,
   parseStoredOptIn,
@@ -127,6 +128,30 @@ describe("parseMicSensitivity", () => {
   });
 });
 
+describe("parseInterfaceSize", () => {
+  it.each<[string | null, number]>([
+    [null, 100],
+    ["", 100],
+    ["100", 100],
+    ["125", 125],
+    ["150", 150],
+    ["175", 175],
+    ["200", 200],
+    ["250", 100],
+    ["90", 100],
+    ["0", 100],
+    ["-200", 100],
+    ["150 ", 100],
+    ["0150", 100],
+    ["150.0", 100],
+    ["1.5", 100],
+    ["150%", 100],
+    ["large", 100],
+  ])("%j reads as %i", (text, size) => {
+    expect(parseInterfaceSize(text)).toBe(size);
+  });
+});
+
 describe("readStoredPreferences", () => {
   const defaults = {
     slaps: 0,
@@ -140,6 +165,7 @@ describe("readStoredPreferences", () => {
     isUsbMoanerEnabled: false,
     micSensitivity: 0.5,
     library: { sounds: SOUND_CATALOGUE, damagedText: null },
+    interfaceSize: 100,
   };
 
   it("gives the defaults for absent or empty keys", () => {
@@ -156,6 +182,7 @@ describe("readStoredPreferences", () => {
           bonko_usb_enabled: "",
           bonko_mic_sensitivity: "",
           bonko_library: "",
+          bonko_interface_size: "",
         }),
       ),
     ).toStrictEqual(defaults);
@@ -172,6 +199,7 @@ describe("readStoredPreferences", () => {
       "bonko_usb_enabled",
       "bonko_mic_sensitivity",
       "bonko_library",
+      "bonko_interface_size",
     ];
     const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
     expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
@@ -185,6 +213,7 @@ describe("readStoredPreferences", () => {
         bonko_mic_enabled: "true",
         bonko_usb_enabled: "true",
         bonko_mic_sensitivity: "0.27",
+        bonko_interface_size: "150",
         bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
       }),
     );
@@ -194,6 +223,7 @@ describe("readStoredPreferences", () => {
       isMicSlapEnabled: true,
       isUsbMoanerEnabled: true,
       micSensitivity: 0.27,
+      interfaceSize: 150,
     });
     expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([
       "default",

@@ -10,6 +10,7 @@ import {
   Sun,
   UserCheck,
   Zap,
+  ZoomIn,
 } from "lucide-react";
 import type { PageBackend } from "../backend/client";
 import type { ChartSeries } from "../stats/chartBars";
@@ -17,6 +18,7 @@ import { SoundLibrary, type SoundLibraryState } from "../sounds/SoundLibrary";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
+import { InterfaceSizeChoices } from "./InterfaceSizeChoices";
 import { PresenceSwitches } from "./PresenceSwitches";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
@@ -170,6 +172,13 @@ export function SettingsView(props: SettingsViewProps) {
 
         <SettingsSection icon={Power} iconClassName="text-orange-500" title="Startup">
           <StartAtLoginSwitch backend={backend} />
+        </SettingsSection>
+
+        <SettingsSection icon={ZoomIn} iconClassName="text-indigo-500" title="Display">
+          <InterfaceSizeChoices
+            interfaceSize={appearance.interfaceSize}
+            setInterfaceSize={appearance.setInterfaceSize}
+          />
         </SettingsSection>
       </div>
 

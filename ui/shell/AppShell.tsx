@@ -15,6 +15,7 @@ import type { PauseRequest } from "../backend/contract";
 import type { PageStorage } from "../storage/durableStorage";
 import { SplashScreen } from "./SplashScreen";
 import { useFeaturePush } from "./useFeaturePush";
+import { useInterfaceSize } from "./useInterfaceSize";
 import { useSlapSubscription } from "./useSlapSubscription";
 import { useSplash } from "./useSplash";
 import { usePageVisibility } from "./usePageVisibility";
@@ -50,11 +51,13 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   // Nags, previews and the detectors all play this one.
   const sound = activeSound(library.sounds, library.activeSoundId);
 
-  // Start-up runs in the order the effects are declared: theme and storage,
+  // Start-up runs in the order the effects are declared: theme, size and storage,
   // the slap and pause subscriptions, the nag loop's timer, the first status
   // report and feature push.
   useThemeAttribute(appearance.theme);
   useStoredText(storage, STORAGE_KEYS.theme, appearance.theme);
+  useInterfaceSize(invoke, appearance.interfaceSize);
+  useStoredText(storage, STORAGE_KEYS.interfaceSize, String(appearance.interfaceSize));
   useStoredText(storage, STORAGE_KEYS.slaps, String(slaps));
   // The id as chosen, even one whose sound is gone: the fallback is not a choice.
   useStoredText(storage, STORAGE_KEYS.sound, library.activeSoundId);
@@ -120,7 +123,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   if (!isReady) return <SplashScreen />;
 
   return (
-    <div className="app-shell">
+    <div className="app-shell" data-view={view}>
       <div className="app-shell__stage">
         {view === "tray" ? (
           <DashboardView

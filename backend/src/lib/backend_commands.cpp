@@ -26,6 +26,8 @@ std::optional<std::string> BackendCommands::playSound(std::optional<std::string>
 
 std::optional<std::string> BackendCommands::stopSound() { return requestStop(app_.audio()); }
 
+void BackendCommands::setInterfaceSize(int percent) { window_.setInterfaceSize(percent); }
+
 void BackendCommands::showMainWindow() {
   if (showRequestsHeld_) return;
   bringForward(window_);

@@ -35,6 +35,7 @@ class BackendCommands final : public CommandHandlers {
   std::optional<std::string> playSound(std::optional<std::string> name) override;
   std::optional<std::string> stopSound() override;
   void showMainWindow() override;
+  void setInterfaceSize(int percent) override;
   // The time since the user was last there: input, or presence the user left on
   // (a call, a presentation), or a locked screen or sleep, which start it over.
   std::uint64_t idleSeconds() override;
