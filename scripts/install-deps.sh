@@ -8,6 +8,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
   libqt6webenginecore6-bin libgl-dev
   libx11-dev libxss-dev libxcb1-dev libudev-dev
+  libglib2.0-dev  # GSettings: GNOME's animation switch
   libwayland-dev libwayland-bin wayland-protocols  # the compositor idle notification, generated at build time
   portaudio19-dev libasound2-dev libpulse-dev
   make nasm  # the static FFmpeg built from Debian's source package (build-ffmpeg.sh)

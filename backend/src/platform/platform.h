@@ -41,6 +41,11 @@ std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder);
 // in plain software.
 bool gpuDrawingAvailable();
 
+// Whether the user has asked the desktop for less motion (its animations off):
+// the page is then drawn as for `prefers-reduced-motion: reduce`. Read once, at
+// start, before any thread of the program's own.
+bool desktopAsksForLessMotion();
+
 // Whether the engine's sandbox cannot start for this process, so the engine must
 // run without it.
 bool engineSandboxUnavailable();

@@ -44,6 +44,25 @@ void EngineEnvironment::restore() {
 
 EngineEnvironment configureWebEngine() {
   EngineEnvironment environment;
+#if defined(__GLIBC__)
+  // The C library gives each thread that allocates alongside another a heap of
+  // its own, and each keeps the memory freed in it. The program and the engine
+  // run a few dozen threads that mostly wait: one heap each keeps about a
+  // megabyte less resident, and their contention costs nothing measurable. Set
+  // before any thread starts; the engine's processes read the variable.
+  //
+  // Blocks of 32 KiB and more are mapped and unmapped on their own. The C library
+  // would otherwise raise that bound each time such a block is freed, up to
+  // 32 MiB, so the renderer's passing buffers (a show's decoded images, a
+  // collection's scratch) settle in its heap below live data and stay resident
+  // for good: about 3.5 MB of the hidden renderer. At rest none of the
+  // processes maps or unmaps anything in a minute, so it costs no CPU there.
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  environment.setUnlessUserDid("GLIBC_TUNABLES",
+                               "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=" +
+                                   QByteArray::number(kOwnMappingBytes));
+#endif
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   // The nag loop lives in the page and must tick once a second while the window
   // is hidden, for hours: the engine would otherwise slow a hidden page's timers
@@ -65,6 +84,10 @@ EngineEnvironment configureWebEngine() {
   flags += " --no-unsandboxed-zygote";
   // Only the engine's own fatal errors may reach standard error.
   flags += " --log-level=3";
+  // GNOME's and KDE's "no animations" never reach the engine by themselves, and
+  // the page's still frames depend on them. (Reading GSettings may start a
+  // thread of GLib's: it comes after the allocator's settings above.)
+  if (desktopAsksForLessMotion()) flags += " --force-prefers-reduced-motion";
 
   // The page's script polls once a second and reacts to clicks: the interpreter
   // alone is ample, and leaving out V8's optimising compilers keeps their code and
@@ -86,25 +109,6 @@ EngineEnvironment configureWebEngine() {
 
   if (engineSandboxUnavailable()) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-#if defined(__GLIBC__)
-  // The C library gives each thread that allocates alongside another a heap of
-  // its own, and each keeps the memory freed in it. The program and the engine
-  // run a few dozen threads that mostly wait: one heap each keeps about a
-  // megabyte less resident, and their contention costs nothing measurable. Set
-  // before any thread starts; the engine's processes read the variable.
-  //
-  // Blocks of 32 KiB and more are mapped and unmapped on their own. The C library
-  // would otherwise raise that bound each time such a block is freed, up to
-  // 32 MiB, so the renderer's passing buffers (a show's decoded images, a
-  // collection's scratch) settle in its heap below live data and stay resident
-  // for good: about 3.5 MB of the hidden renderer. At rest none of the
-  // processes maps or unmaps anything in a minute, so it costs no CPU there.
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-  environment.setUnlessUserDid("GLIBC_TUNABLES",
-                               "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=" +
-                                   QByteArray::number(kOwnMappingBytes));
-#endif
   return environment;
 }
 

@@ -36,6 +36,9 @@ bool gpuDrawingAvailable() { return false; }
 // QTWEBENGINE_DISABLE_SANDBOX=1 says so.
 bool engineSandboxUnavailable() { return false; }
 
+// No desktop to ask.
+bool desktopAsksForLessMotion() { return false; }
+
 bool xembedTrayPresent() { return false; }
 
 std::string sessionBusConnectionName() { return {}; }

@@ -65,6 +65,14 @@ bool gpuDrawingAvailable() { return true; }
 // The engine's sandbox works for every user, administrators included.
 bool engineSandboxUnavailable() { return false; }
 
+// "Show animations in Windows" (Accessibility, Visual effects) off; a call that
+// fails asks for nothing.
+bool desktopAsksForLessMotion() {
+  BOOL animate = TRUE;
+  if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0)) return false;
+  return animate == FALSE;
+}
+
 // Windows has its own notification area; nothing to look for.
 bool xembedTrayPresent() { return false; }
 
