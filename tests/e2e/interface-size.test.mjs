@@ -5,10 +5,13 @@
 // with the size stored shows the grown window at once.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { chromium } from 'playwright-core';
+import { PAGE_URL_PREFIX } from './harness/bonko.mjs';
 import { startEnvironment } from './harness/environment.mjs';
+import { descendantsOf, roleOf } from './harness/proc-tree.mjs';
 import { waitFor } from './harness/wait.mjs';
 import { mainWindow } from './harness/x11-windows.mjs';
-import { leaveSettings, openSettings, startDashboard, waitForDashboard } from './page-session.mjs';
+import { leaveSettings, openSettings, startDashboard, waitForDashboard, waitPastSplash } from './page-session.mjs';
 
 const windowSize = async (display) => {
   const window = await mainWindow(display);
@@ -163,6 +166,23 @@ describe('on a screen with room for the grown window', () => {
     assert.equal(widthWhenShown, 350, 'the page was laid out at the default zoom when the window showed');
     await waitForDashboard(bonko.page);
     assert.deepEqual(await layoutViewport(bonko.page), { width: 350, height: 500, pageHeight: 500 });
+  });
+
+  test('a page loaded again after its renderer died keeps the size', { timeout: 120_000 }, async (t) => {
+    const renderers = () => descendantsOf(bonko.pid).filter((stat) => roleOf(stat, bonko.pid) === 'renderer');
+    const [lost] = renderers();
+    process.kill(lost.pid, 'SIGKILL');
+    await waitFor(() => renderers().some((stat) => stat.pid !== lost.pid), { what: 'a new renderer' });
+    // The debugging connection holds the lost page as crashed for good.
+    const browser = await chromium.connectOverCDP(`http://127.0.0.1:${bonko.port}`, { noDefaults: true });
+    t.after(() => browser.close().catch(() => {}));
+    const page = await waitFor(
+      () => browser.contexts().flatMap((context) => context.pages()).find((candidate) => candidate.url().startsWith(PAGE_URL_PREFIX)),
+      { what: 'the page loaded again' },
+    );
+    await waitPastSplash(page);
+    assert.deepEqual(await windowSize(session.display).then((size) => [size.width, size.height]), [700, 1000]);
+    assert.deepEqual(await layoutViewport(page), { width: 350, height: 500, pageHeight: 500 });
   });
 });
 

@@ -40,11 +40,6 @@ MainWindow::MainWindow(const WindowConfig& config, QWebEngineProfile* profile) :
   setWindowTitle(config.title);
   setFixedSize(config.width, config.height);
   setContextMenuPolicy(Qt::NoContextMenu);
-  // The engine may start a new document at its default zoom (the page is loaded
-  // again after its renderer ends): each load gets the size's zoom before it
-  // draws its first frame.
-  connect(page(), &QWebEnginePage::loadStarted, this,
-          [this] { page()->setZoomFactor(zoomFactorFor(interfaceSize_)); });
 }
 
 void MainWindow::setInterfaceSize(int percent) {
