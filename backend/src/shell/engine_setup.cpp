@@ -44,25 +44,6 @@ void EngineEnvironment::restore() {
 
 EngineEnvironment configureWebEngine() {
   EngineEnvironment environment;
-#if defined(__GLIBC__)
-  // The C library gives each thread that allocates alongside another a heap of
-  // its own, and each keeps the memory freed in it. The program and the engine
-  // run a few dozen threads that mostly wait: one heap each keeps about a
-  // megabyte less resident, and their contention costs nothing measurable. Set
-  // before any thread starts; the engine's processes read the variable.
-  //
-  // Blocks of 32 KiB and more are mapped and unmapped on their own. The C library
-  // would otherwise raise that bound each time such a block is freed, up to
-  // 32 MiB, so the renderer's passing buffers (a show's decoded images, a
-  // collection's scratch) settle in its heap below live data and stay resident
-  // for good: about 3.5 MB of the hidden renderer. At rest none of the
-  // processes maps or unmaps anything in a minute, so it costs no CPU there.
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-  environment.setUnlessUserDid("GLIBC_TUNABLES",
-                               "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=" +
-                                   QByteArray::number(kOwnMappingBytes));
-#endif
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   // The nag loop lives in the page and must tick once a second while the window
   // is hidden, for hours: the engine would otherwise slow a hidden page's timers
@@ -85,8 +66,7 @@ EngineEnvironment configureWebEngine() {
   // Only the engine's own fatal errors may reach standard error.
   flags += " --log-level=3";
   // GNOME's and KDE's "no animations" never reach the engine by themselves, and
-  // the page's still frames depend on them. (Reading GSettings may start a
-  // thread of GLib's: it comes after the allocator's settings above.)
+  // the page's still frames depend on them.
   if (desktopAsksForLessMotion()) flags += " --force-prefers-reduced-motion";
 
   // The page's script polls once a second and reacts to clicks: the interpreter
@@ -107,8 +87,32 @@ EngineEnvironment configureWebEngine() {
   }
   environment.set("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 
+  // On Linux the engine builds no accessibility tree of the page unless this is
+  // set: a screen reader would find the window and an empty document in it.
+  // The tree is still only built once an assistive technology is there.
+  environment.setUnlessUserDid("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+
   if (engineSandboxUnavailable()) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
+#if defined(__GLIBC__)
+  // The C library gives each thread that allocates alongside another a heap of
+  // its own, and each keeps the memory freed in it. The program and the engine
+  // run a few dozen threads that mostly wait: one heap each keeps about a
+  // megabyte less resident, and their contention costs nothing measurable. Set
+  // before any thread starts; the engine's processes read the variable.
+  //
+  // Blocks of 32 KiB and more are mapped and unmapped on their own. The C library
+  // would otherwise raise that bound each time such a block is freed, up to
+  // 32 MiB, so the renderer's passing buffers (a show's decoded images, a
+  // collection's scratch) settle in its heap below live data and stay resident
+  // for good: about 3.5 MB of the hidden renderer. At rest none of the
+  // processes maps or unmaps anything in a minute, so it costs no CPU there.
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  environment.setUnlessUserDid("GLIBC_TUNABLES",
+                               "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=" +
+                                   QByteArray::number(kOwnMappingBytes));
+#endif
   return environment;
 }
 

@@ -1,7 +1,13 @@
 // What the desktop says of animations: KDE keeps it in its configuration files,
 // GNOME (and the desktops built on its settings) in GSettings.
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +46,60 @@ std::optional<bool> gnomeAnimationsOff() {
   return !g_settings_get_boolean(settings.get(), "enable-animations");
 }
 
+// The pipe's ends, each closed once.
+class PipeEnd {
+ public:
+  explicit PipeEnd(int fd) : fd_(fd) {}
+  PipeEnd(const PipeEnd&) = delete;
+  PipeEnd& operator=(const PipeEnd&) = delete;
+  ~PipeEnd() { close(); }
+  int get() const { return fd_; }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// The child's answer in one byte.
+constexpr char kAnimationsOff = '1';
+constexpr char kAnimationsOn = '0';
+constexpr int kChildAnswerWaitMs = 2000;
+
+// Read in the process itself, GSettings would leave three threads of GLib's
+// (its worker, its D-Bus worker, dconf's) and a session bus connection behind
+// for the rest of the day. A child forked while the program has one thread
+// reads it and ends, in about a millisecond, and leaves nothing.
+std::optional<bool> gnomeAnimationsOffFromChild() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  PipeEnd readEnd(fds[0]);
+  PipeEnd writeEnd(fds[1]);
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    const std::optional<bool> off = gnomeAnimationsOff();
+    if (off) {
+      const char answer = *off ? kAnimationsOff : kAnimationsOn;
+      [[maybe_unused]] const auto written = ::write(writeEnd.get(), &answer, 1);
+    }
+    ::_exit(0);
+  }
+  writeEnd.close();
+  char answer = 0;
+  pollfd ready{.fd = readEnd.get(), .events = POLLIN, .revents = 0};
+  const bool answered =
+      ::poll(&ready, 1, kChildAnswerWaitMs) == 1 && ::read(readEnd.get(), &answer, 1) == 1;
+  // A child that says nothing in time (a settings store that hangs) is ended.
+  if (!answered) ::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (!answered) return std::nullopt;
+  return answer == kAnimationsOff;
+}
+
 std::vector<std::filesystem::path> configFolders() {
   std::vector<std::filesystem::path> folders;
   const char* home = std::getenv("XDG_CONFIG_HOME");
@@ -76,7 +136,7 @@ std::optional<bool> kdeAnimationsOffInConfig() {
 bool desktopAsksForLessMotion() {
   const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
   const bool kde = desktops && isKdeDesktop(desktops);
-  return (kde ? kdeAnimationsOffInConfig() : gnomeAnimationsOff()).value_or(false);
+  return (kde ? kdeAnimationsOffInConfig() : gnomeAnimationsOffFromChild()).value_or(false);
 }
 
 }  // namespace bonko
