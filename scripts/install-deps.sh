@@ -28,6 +28,8 @@ TEST_PACKAGES=(
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream
+  at-spi2-core  # the accessibility bus a screen reader reads the program over (screen-reader.test.mjs)
+  gsettings-desktop-schemas  # GNOME's enable-animations, read by the program (reduced-motion.test.mjs)
   libsm-dev libice-dev  # the stand-in session manager of the log-out test
   mutter kwin-wayland plasma-wayland-protocols  # the real compositors' idle time test (KWin's fake-input protocol)
   qt6-wayland  # the program as a Wayland client with no X server
