@@ -15,6 +15,7 @@ interface Start {
   slaps?: number;
   nagsTotal?: number;
   streak?: number;
+  isContrastAskedBySystem?: boolean;
 }
 
 /** The view over real state, as the shell holds it; every setter is also recorded. */
@@ -33,6 +34,7 @@ function show(start: Start = {}) {
     const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(start.isMicSlapEnabled ?? false);
     const [micSensitivity, setMicSensitivity] = useState(0.5);
     const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
+    const [isHigherContrast, setIsHigherContrast] = useState(false);
     return (
       <SettingsView
         backend={fakeBackend().backend}
@@ -63,7 +65,8 @@ function show(start: Start = {}) {
           setIsUsbMoanerEnabled,
         }}
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
-        appearance={{ theme: start.theme ?? "dark", toggleTheme }}
+        appearance={{ theme: start.theme ?? "dark", toggleTheme, isHigherContrast, setIsHigherContrast }}
+        isContrastAskedBySystem={start.isContrastAskedBySystem ?? false}
         slaps={start.slaps ?? 0}
         statistics={{ nagsTotal: start.nagsTotal ?? 0, streak: start.streak ?? 0 }}
         onOpenHistory={onOpenHistory}
@@ -177,7 +180,14 @@ describe("header, tiles and footer", () => {
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
-    expect(sections).toStrictEqual(["Idle Detection", "Presence", "Advanced Detection", "Roast Library", "Startup"]);
+    expect(sections).toStrictEqual([
+      "Idle Detection",
+      "Presence",
+      "Advanced Detection",
+      "Roast Library",
+      "Startup",
+      "Appearance",
+    ]);
   });
 
   it.each([

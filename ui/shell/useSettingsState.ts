@@ -28,6 +28,7 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
   const [activeSoundId, setActiveSoundId] = useState(stored.activeSoundId);
   const [sounds, setSounds] = useState<readonly SoundEntry[]>(stored.library.sounds);
   const [theme, setTheme] = useState(stored.theme);
+  const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
 
   return {
     idle: { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled },
@@ -51,6 +52,8 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
       toggleTheme: () => {
         setTheme(toggledTheme);
       },
+      isHigherContrast,
+      setIsHigherContrast,
     },
   };
 }
