@@ -25,7 +25,8 @@ export function StatTile({ top, label, value, onOpen, opener }: StatTileProps) {
       <span className="stat-tile__top" aria-hidden="true">
         {top}
       </span>
-      <span className="stat-tile__label">{label}</span>
+      {/* The spaces keep the words apart where the text is read out as the name. */}
+      <span className="stat-tile__label">{label}</span>{" "}
       <span className="stat-tile__value">{value}</span>
     </button>
   );
