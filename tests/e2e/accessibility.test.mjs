@@ -215,10 +215,11 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
     for (const view of VIEWS) {
       await view.show();
       const where = `${lookName(look)}, ${view.name}`;
-      if (/^(dashboard|settings at Idle Detection|chart)$/.test(view.name)) {
+      const violations = await axeViolations();
+      if (/^(dashboard|paused dashboard|settings at (Idle Detection|Advanced Detection|Roast Library)|chart)$/.test(view.name)) {
         await capture(`${lookName(look).replace(' ', '-')}-${view.name.replace(/ /g, '-').toLowerCase()}`);
       }
-      for (const violation of await axeViolations()) {
+      for (const violation of violations) {
         if (!SERIOUS.has(violation.impact)) continue;
         for (const node of violation.nodes) {
           const key = `${look.theme} ${node.target}`;
@@ -262,18 +263,26 @@ test("the desktop's request for more contrast, or its forced colours, gives the 
 
 /** What is focused now and whether a person can see it: a ring, and the whole control in view. */
 function focusedStop() {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
     const element = document.activeElement;
     if (!element || element === document.body || element === document.documentElement) return { onDocument: true };
+    // The custom threshold's field draws no ring of its own; its box does.
+    const ringed = element.closest('.custom-threshold') ?? element;
+    // Cards ease every property, the ring's width too: it is judged once drawn in full.
+    await Promise.all(ringed.getAnimations().map((animation) => animation.finished.catch(() => {})));
+    const labelledBy = element.getAttribute('aria-labelledby');
     const name =
       element.getAttribute('aria-label') ||
+      (labelledBy && document.getElementById(labelledBy)?.textContent?.trim()) ||
       element.textContent?.trim().slice(0, 30) ||
       element.getAttribute('placeholder') ||
       element.tagName;
-    // The custom threshold's field draws no ring of its own; its box does.
-    const ringed = element.closest('.custom-threshold') ?? element;
     const style = getComputedStyle(ringed);
-    const hasRing = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+    // A chart's bar is drawn in SVG, where the ring is the stroke of its column.
+    const column = element.querySelector('.day-chart__hit');
+    const hasRing = column
+      ? getComputedStyle(column).stroke !== 'none' && parseFloat(getComputedStyle(column).strokeWidth) >= 1
+      : style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
     const rect = element.getBoundingClientRect();
     let clip = { top: 0, left: 0, bottom: window.innerHeight, right: window.innerWidth };
     for (let parent = element.parentElement; parent; parent = parent.parentElement) {
@@ -286,14 +295,16 @@ function focusedStop() {
         right: Math.min(clip.right, box.right),
       };
     }
+    // A control taller than the scrolling area it sits in fills that area.
+    const shown = (low, high, clipLow, clipHigh) =>
+      Math.min(high, clipHigh) - Math.max(low, clipLow) >= Math.min(high - low, clipHigh - clipLow) - 1;
     const inView =
       rect.width > 0 &&
       rect.height > 0 &&
-      rect.top >= clip.top - 1 &&
-      rect.left >= clip.left - 1 &&
-      rect.bottom <= clip.bottom + 1 &&
-      rect.right <= clip.right + 1;
-    return { onDocument: false, name, tag: element.tagName, hasRing, inView };
+      shown(rect.top, rect.bottom, clip.top, clip.bottom) &&
+      shown(rect.left, rect.right, clip.left, clip.right);
+    const where = `at ${[rect.top, rect.bottom].map(Math.round).join('-')} in ${[clip.top, clip.bottom].map(Math.round).join('-')}`;
+    return { onDocument: false, name, tag: element.tagName, hasRing, inView, where };
   });
 }
 
@@ -312,7 +323,7 @@ async function walkTabStops(viewName) {
       return names;
     }
     assert.ok(stop.hasRing, `${viewName}: "${stop.name}" shows a focus ring`);
-    assert.ok(stop.inView, `${viewName}: "${stop.name}" is fully in view when focused`);
+    assert.ok(stop.inView, `${viewName}: "${stop.name}" is fully in view when focused (${stop.where})`);
     names.push(stop.name);
   }
   assert.fail(`${viewName}: the tab stops never end`);
