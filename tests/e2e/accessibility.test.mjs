@@ -140,6 +140,15 @@ const SERIOUS = new Set(['serious', 'critical']);
 
 async function capture(name) {
   if (!capturesDir) return;
+  // The view's entry and the switches' easing are over; the endless animations go on.
+  await page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+        .map((animation) => animation.finished.catch(() => {})),
+    ),
+  );
   await page.screenshot({ path: join(capturesDir, `${name}.png`) });
 }
 

@@ -164,19 +164,13 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
         : null,
   );
 
-  const region = <LiveRegion announcement={announcement} />;
-  if (!isReady) {
-    return (
-      <>
-        <SplashScreen />
-        {region}
-      </>
-    );
-  }
+  // The splash is a status of its own; the live region comes with the views,
+  // before anything it could say.
+  if (!isReady) return <SplashScreen />;
 
   return (
     <div className="app-shell">
-      {region}
+      <LiveRegion announcement={announcement} />
       <div className="app-shell__stage" ref={stage}>
         {view === "tray" ? (
           <DashboardView
