@@ -363,6 +363,7 @@ test('a keyboard walks every view: each stop visible, the focus kept after each 
     await page.keyboard.press('Enter');
     await page.getByText(/^until \d\d:\d\d$/).waitFor();
     assert.equal(await focusedName(), 'Resume Guard');
+    assert.match(await page.getByRole('status').textContent(), /^Paused until \d\d:\d\d$/);
     await page.getByRole('button', { name: 'Settings', exact: true }).focus();
     await walkTabStops(`${theme} paused dashboard`);
     await page.getByRole('button', { name: 'Resume Guard' }).focus();
@@ -409,5 +410,24 @@ test('a keyboard walks every view: each stop visible, the focus kept after each 
     await page.keyboard.press('Enter');
     await waitForDashboard(page);
     assert.equal(await focusedName(), 'Settings');
+  }
+});
+
+test('a nag is said in the live region, not only heard', { timeout: 60_000 }, async () => {
+  await startFromDashboard();
+  await openSettings();
+  // Nobody touches the private X server: its idle time passes 2 s at once.
+  await page.getByLabel('Custom', { exact: true }).fill('2');
+  await backToDashboard();
+  try {
+    await page.waitForFunction(
+      () => /^Idle for \d+ seconds?$/.test(document.querySelector('[role="status"]')?.textContent ?? ''),
+      null,
+      POLL,
+    );
+  } finally {
+    await openSettings();
+    await page.getByRole('button', { name: '3m', exact: true }).click();
+    await backToDashboard();
   }
 });
