@@ -60,6 +60,8 @@ export interface LibraryShown {
 
 /** A sound imported, deleted or chosen; the library allows one of these at a time. */
 export function libraryAnnouncement(before: LibraryShown, after: LibraryShown): string | null {
+  // Asked at every render of the shell; a library of thousands is compared only once it changed.
+  if (before.sounds === after.sounds && before.activeSoundId === after.activeSoundId) return null;
   const had = new Set(before.sounds.map(({ id }) => id));
   const has = new Set(after.sounds.map(({ id }) => id));
   const imported = after.sounds.find(({ id }) => !had.has(id));
