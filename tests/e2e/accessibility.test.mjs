@@ -225,7 +225,7 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
       await view.show();
       const where = `${lookName(look)}, ${view.name}`;
       const violations = await axeViolations();
-      if (/^(dashboard|paused dashboard|settings at (Idle Detection|Advanced Detection|Roast Library)|chart)$/.test(view.name)) {
+      if (/^(dashboard|paused dashboard|settings at (Idle Detection|Advanced Detection|Roast Library|Appearance)|chart)$/.test(view.name)) {
         await capture(`${lookName(look).replace(' ', '-')}-${view.name.replace(/ /g, '-').toLowerCase()}`);
       }
       for (const violation of violations) {
