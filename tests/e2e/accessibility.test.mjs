@@ -384,6 +384,18 @@ test('a keyboard walks every view: each stop visible, the focus kept after each 
         `${control} is a tab stop: ${settingsStops.join(', ')}`,
       );
     }
+    // A switch that waits on the desktop keeps the focus while it waits, and after.
+    const startAtLogin = page.getByRole('switch', { name: 'Start at login' });
+    for (const checked of ['true', 'false']) {
+      await startAtLogin.focus();
+      await page.keyboard.press('Space');
+      await page.waitForFunction(
+        (wanted) => document.querySelector('.start-at-login__switch')?.getAttribute('aria-checked') === wanted,
+        checked,
+        POLL,
+      );
+      assert.equal(await focusedName(), 'Start at login');
+    }
     await page.keyboard.press('Escape');
     await waitForDashboard(page);
     assert.equal(await focusedName(), 'Settings');
@@ -425,6 +437,16 @@ test('a nag is said in the live region, not only heard', { timeout: 60_000 }, as
       null,
       POLL,
     );
+    // As the engine hands it to assistive technology: a polite live status.
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+    const textOf = (node) =>
+      [node.name?.value ?? '', ...(node.childIds ?? []).map((id) => (byId.has(id) ? textOf(byId.get(id)) : ''))].join(' ');
+    const regions = nodes.filter((node) => node.role?.value === 'status');
+    assert.equal(regions.length, 1, 'one status region');
+    assert.match(textOf(regions[0]), /Idle for \d+ seconds?/);
+    const live = regions[0].properties?.find((property) => property.name === 'live')?.value.value;
+    assert.equal(live, 'polite');
   } finally {
     await openSettings();
     await page.getByRole('button', { name: '3m', exact: true }).click();
