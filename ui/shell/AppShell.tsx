@@ -10,6 +10,9 @@ import { LiveRegion } from "../announce/LiveRegion";
 import { useAnnouncedChange, useAnnouncer } from "../announce/useAnnouncer";
 import { DashboardView } from "../dashboard/DashboardView";
 import { useNagLoop } from "../nag/useNagLoop";
+import { useEscapeKey } from "../navigation/useEscapeKey";
+import { type View, useViewNavigation } from "../navigation/useViewNavigation";
+import { SETTINGS_OPENER, historyOpener } from "../navigation/viewOpeners";
 import { usePause } from "../pause/usePause";
 import { usePauseRequests } from "../pause/usePauseRequests";
 import { useStatusReport } from "../pause/useStatusReport";
@@ -33,9 +36,6 @@ import { useStoredText } from "./useStoredText";
 import { useContrastAttribute } from "./useContrastAttribute";
 import { useSystemContrast } from "./useSystemContrast";
 import { useThemeAttribute } from "./useThemeAttribute";
-import { useEscapeKey } from "../navigation/useEscapeKey";
-import { SETTINGS_OPENER, historyOpener } from "../navigation/viewOpeners";
-import { type View, useViewNavigation } from "../navigation/useViewNavigation";
 
 export type { View };
 
