@@ -145,6 +145,12 @@ std::variant<std::wstring, std::string> runKeyCommand(std::wstring_view program)
   }
   std::wstring command = L"\"" + std::wstring(program) + L"\" ";
   for (const char c : kAutostartArgument) command += static_cast<wchar_t>(c);
+  // Windows documents the Run value as a command line of at most 260 characters.
+  if (command.size() > 260) {
+    return "the program's path is too long for Windows to start it at log-on (the command may "
+           "have 260 characters): " +
+           utf8FromWide(program);
+  }
   return command;
 }
 

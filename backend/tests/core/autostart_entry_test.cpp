@@ -164,6 +164,15 @@ TEST(RunKeyCommand, QuotesTheProgramAndRefusesWhatWouldNotStart) {
        std::string("the program's path holds a quote or a control character: C:\\a\nb\\bonko.exe")},
   };
   for (const auto& c : cases) EXPECT_EQ(runKeyCommand(c.program), c.command);
+
+  // A path of 246 characters, in quotes and with " --minimized", makes 260.
+  const std::wstring longest = L"C:\\" + std::wstring(246 - 7, L'x') + L".exe";
+  EXPECT_EQ(std::get<std::wstring>(runKeyCommand(longest)).size(), 260U);
+  const std::wstring tooLong = L"C:\\" + std::wstring(247 - 7, L'x') + L".exe";
+  EXPECT_EQ(runKeyCommand(tooLong),
+            Command("the program's path is too long for Windows to start it at log-on (the "
+                    "command may have 260 characters): C:\\" +
+                    std::string(247 - 7, 'x') + ".exe"));
 }
 
 }  // namespace
