@@ -88,6 +88,18 @@ std::optional<std::string> XdgAutostart::remove() {
   return std::nullopt;
 }
 
+std::filesystem::path programFileFromLink(const std::filesystem::path& exeLink) {
+  std::error_code error;
+  std::filesystem::path file = std::filesystem::read_symlink(exeLink, error);
+  if (error) return {};
+  constexpr std::string_view kDeleted = " (deleted)";
+  const std::string& name = file.native();
+  if (name.ends_with(kDeleted) && !std::filesystem::exists(file, error)) {
+    return name.substr(0, name.size() - kDeleted.size());
+  }
+  return file;
+}
+
 std::filesystem::path xdgConfigHome() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
     return config;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -123,6 +125,33 @@ TEST_F(XdgAutostartTest, APathNoSessionCanStartIsRefusedAndNothingIsWritten) {
 }
 
 // Runs `argv` and waits for it; its exit status, or -1.
+int run(const std::vector<std::string>& argv);
+
+// Upgraded while it runs: the entry is to start the program installed there now.
+TEST_F(XdgAutostartTest, AProgramReplacedWhileItRunsIsNamedByItsPath) {
+  const fs::path program = configHome_ / "bin" / "bonko";
+  fs::create_directories(program.parent_path());
+  fs::copy_file("/bin/sleep", program);
+  fs::permissions(program, fs::perms::owner_all);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  const fs::path link = "/proc/" + std::to_string(pid) + "/exe";
+  // Until the child has made the exec, its link names this test.
+  while (fs::read_symlink(link) != program) std::this_thread::yield();
+  EXPECT_EQ(programFileFromLink(link), program);
+
+  fs::remove(program);
+  EXPECT_EQ(fs::read_symlink(link).string(), program.string() + " (deleted)");
+  EXPECT_EQ(programFileFromLink(link), program);
+  fs::copy_file("/bin/sleep", program);
+  EXPECT_EQ(programFileFromLink(link), program);
+
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(programFileFromLink(link), fs::path());
+}
+
 int run(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
