@@ -37,28 +37,42 @@ def launch_with_glib(entry, argv_file):
         sys.exit(f'the program ended with status {status}')
 
 
+def systemd_loads(entry_text, work):
+    """Whether systemd loads the unit its generator makes of the entry; else why not."""
+    config = os.path.join(work, 'config')
+    os.makedirs(os.path.join(config, 'autostart'))
+    with open(os.path.join(config, 'autostart', 'app.bonko.Bonko.desktop'), 'wb') as copy:
+        copy.write(entry_text)
+    units = os.path.join(work, 'units')
+    runtime = os.path.join(work, 'runtime')
+    os.mkdir(units)
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_CONFIG_DIRS=os.path.join(work, 'none'),
+               XDG_RUNTIME_DIR=runtime)
+    generated = subprocess.run([GENERATOR, units, units, units], env=env, capture_output=True, text=True)
+    services = [name for name in os.listdir(units) if name.endswith('.service')]
+    if generated.returncode != 0 or len(services) != 1:
+        return f'systemd makes no unit of the entry: {generated.stderr.strip()}'
+    verified = subprocess.run(['systemd-analyze', 'verify', '--man=no', '--user', os.path.join(units, services[0])],
+                              env=env, capture_output=True, text=True)
+    if verified.returncode != 0:
+        return f'systemd refuses the unit it made of the entry: {verified.stderr.strip()}'
+    return None
+
+
 def load_with_systemd(entry):
     if not os.path.exists(GENERATOR):
         return
     with tempfile.TemporaryDirectory() as work:
-        config = os.path.join(work, 'config')
-        os.makedirs(os.path.join(config, 'autostart'))
-        with open(entry, 'rb') as source, open(os.path.join(config, 'autostart', os.path.basename(entry)), 'wb') as copy:
-            copy.write(source.read())
-        units = os.path.join(work, 'units')
-        runtime = os.path.join(work, 'runtime')
-        os.mkdir(units)
-        os.mkdir(runtime, 0o700)
-        env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_CONFIG_DIRS=os.path.join(work, 'none'),
-                   XDG_RUNTIME_DIR=runtime)
-        generated = subprocess.run([GENERATOR, units, units, units], env=env, capture_output=True, text=True)
-        services = [name for name in os.listdir(units) if name.endswith('.service')]
-        if generated.returncode != 0 or len(services) != 1:
-            sys.exit(f'systemd makes no unit of the entry: {generated.stderr.strip()}')
-        verified = subprocess.run(['systemd-analyze', 'verify', '--man=no', '--user', os.path.join(units, services[0])],
-                                  env=env, capture_output=True, text=True)
-        if verified.returncode != 0:
-            sys.exit(f'systemd refuses the unit it made of the entry: {verified.stderr.strip()}')
+        # Where even a plain entry's unit does not load, this machine cannot tell.
+        plain = b'[Desktop Entry]\nType=Application\nName=Bonko\nExec=/bin/true --minimized\n'
+        if systemd_loads(plain, os.path.join(work, 'plain')) is not None:
+            print('systemd-analyze cannot verify units here; only GLib was asked', file=sys.stderr)
+            return
+        with open(entry, 'rb') as source:
+            failure = systemd_loads(source.read(), os.path.join(work, 'entry'))
+        if failure:
+            sys.exit(failure)
 
 
 def main():
