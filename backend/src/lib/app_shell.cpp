@@ -20,6 +20,7 @@ namespace bonko {
 namespace {
 
 Q_LOGGING_CATEGORY(lcStore, "bonko.store")
+Q_LOGGING_CATEGORY(lcAutostart, "bonko.autostart")
 
 // In the same data folder as the web profile, beside its `webengine` folder.
 std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
@@ -105,7 +106,7 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   window_ = std::make_unique<MainWindow>(context.mainWindow, profile_.get());
   dialogs_ = std::make_unique<QtFileDialogs>(window_.get());
   AutostartProgram autostart{
-      .executable = QCoreApplication::applicationFilePath().toStdU16String(),
+      .executable = runningProgramFile(),
       .applicationId = context.product.identifier.toStdString(),
       .name = context.product.name.toStdString(),
       .comment = context.product.description.toStdString(),
@@ -113,7 +114,12 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   commands_ = std::make_unique<BackendCommands>(
       app, PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow},
       makeAutostart(std::move(autostart)), *window_, *dialogs_, subscriptions_,
-      BackendCommands::Options{.startInTray = startInTray, .store = store_.get()});
+      BackendCommands::Options{
+          .startInTray = startInTray,
+          .store = store_.get(),
+          .logAutostart =
+              [](const std::string& line) { qCWarning(lcAutostart, "%s", line.c_str()); },
+      });
   bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *commands_, subscriptions_);
   channel_ = std::make_unique<QWebChannel>();
   channel_->registerObject(QStringLiteral("bonko"), bridge_.get());
@@ -156,7 +162,8 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
         std::move(queue), app,
         SetupSteps{spawnDetachedThread, runPlaybackThread,
                    [](AppHandle handle) { runMicrophoneThread(std::move(handle), printLine); },
-                   runUsbSentinelThread, [this] { return buildTray(); }, fatal, printLine});
+                   [](AppHandle handle) { runUsbSentinelThread(std::move(handle), printLine); },
+                   [this] { return buildTray(); }, fatal, printLine});
   };
   QObject::connect(window_.get(), &QWebEngineView::loadFinished, window_.get(), runOnce,
                    Qt::SingleShotConnection);

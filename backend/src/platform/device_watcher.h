@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <string>
 
 namespace bonko {
 
@@ -15,8 +16,8 @@ class DeviceWatcher {
 
   // Blocks, calling `onDeviceChange` on this thread for each qualifying report,
   // until `stop` is requested (the program never asks; tests do) or the system's
-  // notifications end.
-  virtual void run(const std::function<void()>& onDeviceChange, std::stop_token stop) = 0;
+  // notifications end. Returns why they ended, or nothing when asked to stop.
+  virtual std::string run(const std::function<void()>& onDeviceChange, std::stop_token stop) = 0;
 };
 
 }  // namespace bonko

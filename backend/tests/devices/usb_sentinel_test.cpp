@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,61 @@ TEST(DeviceSentinel, QueuesTheSoundFromTheFeatureList) {
   FakeDeviceWatcher watcher([](const std::function<void()>& report) { report(); });
   runUsbSentinel(AppHandle(f.states), watcher, [&f] { return f.now; });
   EXPECT_EQ(f.played(), (std::vector<std::filesystem::path>{f.sound}));
+}
+
+// The watch that fails to start, or ends, comes back: the waits between attempts
+// grow from 1 s to a minute and start over once a watch has lived for a minute,
+// and each outage is said once.
+TEST(DeviceSentinel, AWatchThatCannotStartOrEndsIsMadeAgain) {
+  Fixture f;
+  f.setSentinel(true);
+  // What each attempt gets: no watcher, or one that runs for a while and ends.
+  struct Attempt {
+    bool made;
+    int runsMs = 0;
+  };
+  const std::vector<Attempt> attempts{
+      {false}, {false}, {true, 500}, {true, 500}, {true, 61'000}, {true, 10}, {false},
+  };
+  std::size_t next = 0;
+  std::stop_source stop;
+  std::vector<std::string> said;
+  std::vector<long> waitsMs;
+  SentinelLinks links{
+      .makeWatcher = [&]() -> std::unique_ptr<DeviceWatcher> {
+        const Attempt attempt = attempts.at(next++);
+        if (next == attempts.size()) stop.request_stop();
+        if (!attempt.made) return nullptr;
+        return std::make_unique<FakeDeviceWatcher>(
+            [&f, attempt](const std::function<void()>& report) {
+              report();
+              f.now += milliseconds(attempt.runsMs);
+            },
+            "the device event socket closed");
+      },
+      .wait = [&](milliseconds wait,
+                  std::stop_token) { waitsMs.push_back(static_cast<long>(wait.count())); },
+      .say = [&](const std::string& line) { said.push_back(line); },
+  };
+  keepUsbSentinel(
+      AppHandle(f.states), links, [&f] { return f.now; }, stop.get_token());
+
+  EXPECT_EQ(waitsMs, (std::vector<long>{1000, 2000, 4000, 8000, 1000, 2000, 4000}));
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "Device watch unavailable: trying again in the background",
+                      "Device watch running again",
+                      "Device watch stopped (the device event socket closed): starting it again "
+                      "in 4 s",
+                      "Device watch stopped (the device event socket closed): starting it again "
+                      "in 8 s",
+                      "Device watch stopped (the device event socket closed): starting it again "
+                      "in 1 s",
+                      "Device watch stopped (the device event socket closed): starting it again "
+                      "in 2 s",
+                      "Device watch unavailable: trying again in the background",
+                  }));
+  // Every watch that ran heard its device.
+  EXPECT_EQ(f.played().size(), 4U);
 }
 
 }  // namespace

@@ -112,24 +112,27 @@ bool Win32DeviceWatcher::registerForDeviceNotifications() {
   return notification_ != nullptr;
 }
 
-void Win32DeviceWatcher::runMessageLoop() {
+std::string Win32DeviceWatcher::runMessageLoop() {
   MSG message{};
   for (;;) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    // 0 is WM_QUIT. -1 is a failure that would only repeat: retrying would spin a
-    // core for the rest of the run, so the sentinel ends instead.
-    if (got == 0 || got == -1) return;
+    // 0 is WM_QUIT. -1 is a failure that would only repeat: retrying at once would
+    // spin a core, so the watch ends and is made again later.
+    if (got == 0) return {};
+    if (got == -1)
+      return "reading the device messages failed (error " + std::to_string(GetLastError()) + ")";
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
 }
 
-void Win32DeviceWatcher::run(const std::function<void()>& onDeviceChange, std::stop_token stop) {
+std::string Win32DeviceWatcher::run(const std::function<void()>& onDeviceChange,
+                                    std::stop_token stop) {
   attach(onDeviceChange);
   (void)registerForDeviceNotifications();  // without it, the broadcasts still come
   const DWORD thread = GetCurrentThreadId();
   std::stop_callback quitOnStop(stop, [thread] { PostThreadMessageW(thread, WM_QUIT, 0, 0); });
-  runMessageLoop();
+  return runMessageLoop();
 }
 
 }  // namespace bonko

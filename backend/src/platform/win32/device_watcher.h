@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/device_watcher.h"
 
@@ -33,11 +34,12 @@ class Win32DeviceWatcher final : public DeviceWatcher {
   // and the window then hears only the broadcasts.
   bool registerForDeviceNotifications();
 
-  // Dispatches this thread's messages until WM_QUIT (or a failing GetMessageW).
-  void runMessageLoop();
+  // Dispatches this thread's messages until WM_QUIT (or a failing GetMessageW,
+  // whose reason it returns).
+  std::string runMessageLoop();
 
   // attach, register, then the loop; a stop request posts WM_QUIT to this thread.
-  void run(const std::function<void()>& onDeviceChange, std::stop_token stop) override;
+  std::string run(const std::function<void()>& onDeviceChange, std::stop_token stop) override;
 
  private:
   struct ClassRegistration;

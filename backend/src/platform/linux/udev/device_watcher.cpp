@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/linux/udev/event_filter.h"
-#include "platform/linux/udev/file_descriptor.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace bonko {
 namespace {
@@ -39,7 +40,7 @@ class UdevDeviceWatcher final : public DeviceWatcher {
 
   bool ok() const { return wake_.get() >= 0; }
 
-  void run(const std::function<void()>& onDeviceChange, std::stop_token stop) override {
+  std::string run(const std::function<void()>& onDeviceChange, std::stop_token stop) override {
     const int wakeFd = wake_.get();
     std::stop_callback wakeOnStop(stop, [wakeFd] {
       const std::uint64_t one = 1;
@@ -49,13 +50,11 @@ class UdevDeviceWatcher final : public DeviceWatcher {
     while (!stop.stop_requested()) {
       if (::poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
-        return;
+        return std::string("waiting for device events failed: ") + std::strerror(errno);
       }
       if (fds[1].revents != 0) continue;  // the loop condition sees the stop
       if ((fds[0].revents & (POLLHUP | POLLNVAL)) != 0) {
-        std::fprintf(stderr, "Device watch stopped: the device event socket closed\n");
-        std::fflush(stderr);
-        return;
+        return "the device event socket closed";
       }
       // POLLERR is the kernel saying the socket overflowed (a burst of device events)
       // and dropped some: the next receive clears it, and what is still queued is read.
@@ -69,6 +68,7 @@ class UdevDeviceWatcher final : public DeviceWatcher {
         }
       }
     }
+    return {};
   }
 
  private:
