@@ -209,7 +209,7 @@ const LOOKS = [
 
 const lookName = ({ theme, isHigherContrast }) => `${theme}${isHigherContrast ? ' higher-contrast' : ''}`;
 
-test('axe-core finds no serious failure in any view, theme or look but the listed contrast of the designed look', { timeout: 600_000 }, async () => {
+test('axe-core finds no serious failure in any view, theme or look but the listed contrast of the designed look', { timeout: 600_000 }, async (t) => {
   await startFromDashboard();
   await openSettings();
   // One switch of each state in the detector cards, and the slider the first one shows.
@@ -219,6 +219,7 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
 
   const unexpected = [];
   const listedSeen = new Set();
+  const lesser = new Set();
   for (const look of LOOKS) {
     await chooseLook(look.theme, look.isHigherContrast);
     for (const view of VIEWS) {
@@ -229,7 +230,10 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
         await capture(`${lookName(look).replace(' ', '-')}-${view.name.replace(/ /g, '-').toLowerCase()}`);
       }
       for (const violation of violations) {
-        if (!SERIOUS.has(violation.impact)) continue;
+        if (!SERIOUS.has(violation.impact)) {
+          for (const node of violation.nodes) lesser.add(`${violation.impact} ${violation.id}: ${node.target}`);
+          continue;
+        }
         for (const node of violation.nodes) {
           const key = `${look.theme} ${node.target}`;
           if (violation.id === 'color-contrast' && !look.isHigherContrast && knownContrast.has(key)) {
@@ -243,7 +247,8 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
     }
   }
   const unseen = [...knownContrast].filter((key) => !listedSeen.has(key));
-  if (unseen.length) console.log(`listed but no longer failing (may be taken off the list):\n  ${unseen.join('\n  ')}`);
+  if (unseen.length) t.diagnostic(`listed but no longer failing (may be taken off the list): ${unseen.join('; ')}`);
+  if (lesser.size) t.diagnostic(`moderate and minor findings: ${[...lesser].join('; ')}`);
   assert.deepEqual([...new Set(unexpected)], [], 'no failure off the list');
 });
 
