@@ -89,8 +89,8 @@ describe("the live region", () => {
     expect(said()).toBe("Paused until 06:00");
   });
 
-  it("says a sound chosen and one deleted in the library", async () => {
-    await startDashboard();
+  it("says a sound chosen, one deleted and one imported in the library", async () => {
+    const fake = await startDashboard();
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     fireEvent.click(screen.getByRole("button", { name: "Select 🐐 Goat" }));
     await elapse(0);
@@ -98,6 +98,10 @@ describe("the live region", () => {
     fireEvent.click(screen.getByRole("button", { name: "Delete 💨 Fart" }));
     await elapse(0);
     expect(said()).toBe("Deleted 💨 Fart");
+    fake.dialog.answer = "/home/ana/roasts/boss.wav";
+    fireEvent.click(screen.getByRole("button", { name: /Import Customs/ }));
+    await elapse(0);
+    expect(said()).toBe("Imported boss.wav");
   });
 });
 
