@@ -16,6 +16,7 @@ interface Start {
   slaps?: number;
   nagsTotal?: number;
   streak?: number;
+  isContrastAskedBySystem?: boolean;
 }
 
 /** The view over real state, as the shell holds it; every setter is also recorded. */
@@ -35,6 +36,7 @@ function show(start: Start = {}) {
     const [micSensitivity, setMicSensitivity] = useState(0.5);
     const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
     const [interfaceSize, setInterfaceSize] = useState<InterfaceSize>(100);
+    const [isHigherContrast, setIsHigherContrast] = useState(false);
     return (
       <SettingsView
         backend={fakeBackend().backend}
@@ -68,12 +70,15 @@ function show(start: Start = {}) {
         appearance={{
           theme: start.theme ?? "dark",
           toggleTheme,
+          isHigherContrast,
+          setIsHigherContrast,
           interfaceSize,
           setInterfaceSize: (size) => {
             seen.sizes.push(size);
             setInterfaceSize(size);
           },
         }}
+        isContrastAskedBySystem={start.isContrastAskedBySystem ?? false}
         slaps={start.slaps ?? 0}
         statistics={{ nagsTotal: start.nagsTotal ?? 0, streak: start.streak ?? 0 }}
         onOpenHistory={onOpenHistory}
@@ -204,7 +209,14 @@ describe("header, tiles and footer", () => {
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
-    expect(sections).toStrictEqual(["Idle Detection", "Presence", "Advanced Detection", "Roast Library", "Startup", "Display"]);
+    expect(sections).toStrictEqual([
+      "Idle Detection",
+      "Presence",
+      "Advanced Detection",
+      "Roast Library",
+      "Startup",
+      "Appearance",
+    ]);
   });
 
   it.each([

@@ -36,4 +36,7 @@ export interface Appearance {
   toggleTheme: () => void;
   interfaceSize: InterfaceSize;
   setInterfaceSize: (size: InterfaceSize) => void;
+  /** The higher-contrast look as chosen in the view, whatever the desktop asks. */
+  isHigherContrast: boolean;
+  setIsHigherContrast: (on: boolean) => void;
 }

@@ -29,6 +29,7 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
   const [sounds, setSounds] = useState<readonly SoundEntry[]>(stored.library.sounds);
   const [theme, setTheme] = useState(stored.theme);
   const [interfaceSize, setInterfaceSize] = useState(stored.interfaceSize);
+  const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
 
   return {
     idle: { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled },
@@ -54,6 +55,8 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
       },
       interfaceSize,
       setInterfaceSize,
+      isHigherContrast,
+      setIsHigherContrast,
     },
   };
 }

@@ -21,6 +21,7 @@ namespace bonko {
 namespace {
 
 Q_LOGGING_CATEGORY(lcStore, "bonko.store")
+Q_LOGGING_CATEGORY(lcAutostart, "bonko.autostart")
 
 // In the same data folder as the web profile, beside its `webengine` folder.
 std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
@@ -116,7 +117,7 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   window_->setInterfaceSize(storedInterfaceSize(storedText(*store_, kInterfaceSizeStoreKey)));
   dialogs_ = std::make_unique<QtFileDialogs>(window_.get());
   AutostartProgram autostart{
-      .executable = QCoreApplication::applicationFilePath().toStdU16String(),
+      .executable = runningProgramFile(),
       .applicationId = context.product.identifier.toStdString(),
       .name = context.product.name.toStdString(),
       .comment = context.product.description.toStdString(),
@@ -124,7 +125,12 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   commands_ = std::make_unique<BackendCommands>(
       app, PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow},
       makeAutostart(std::move(autostart)), *window_, *dialogs_, subscriptions_,
-      BackendCommands::Options{.startInTray = startInTray, .store = store_.get()});
+      BackendCommands::Options{
+          .startInTray = startInTray,
+          .store = store_.get(),
+          .logAutostart =
+              [](const std::string& line) { qCWarning(lcAutostart, "%s", line.c_str()); },
+      });
   bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *commands_, subscriptions_);
   channel_ = std::make_unique<QWebChannel>();
   channel_->registerObject(QStringLiteral("bonko"), bridge_.get());
