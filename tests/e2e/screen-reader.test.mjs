@@ -109,8 +109,10 @@ test('the window and the page reach a screen reader', { skip: !existsSync(BUS_LA
   assert.ok(tree.some((node) => node.role === 'document web' || node.role === 'web document'), 'no web document');
   assert.ok(tree.some((node) => node.name === 'Bonko! - Back to Work.'), "the document's title is not its name");
   const buttons = tree.filter((node) => node.role === 'push button').map((node) => node.name);
-  for (const name of ['Settings', 'Pause for 30 minutes', 'Pause for 1 hour', 'Pause until tomorrow 06:00']) {
-    assert.ok(buttons.includes(name), `no button ${name} among ${buttons.join(', ')}`);
+  assert.ok(buttons.includes('Settings'), `no button Settings among ${buttons.join(', ')}`);
+  // A timed pause's button is named by its short text and what it does.
+  for (const name of ['Pause for 30 minutes', 'Pause for 1 hour', 'Pause until tomorrow 06:00']) {
+    assert.ok(buttons.some((button) => button.includes(name)), `no button for ${name} among ${buttons.join(', ')}`);
   }
   assert.ok(buttons.every((name) => name !== ''), 'a button without a name');
 });
