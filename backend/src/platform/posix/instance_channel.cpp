@@ -118,8 +118,10 @@ std::optional<std::string> cacheRunFolder(std::string& whyNot) {
     whyNot = "neither XDG_CACHE_HOME nor HOME is an absolute path";
     return std::nullopt;
   }
-  if (::mkdir(base->c_str(), 0700) != 0 && errno != EEXIST) {
-    whyNot = "cannot create " + *base + ": " + errorText(errno);
+  std::error_code error;
+  std::filesystem::create_directories(*base, error);
+  if (error) {
+    whyNot = "cannot create " + *base + ": " + error.message();
     return std::nullopt;
   }
   const FileDescriptor baseFolder(::open(base->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
