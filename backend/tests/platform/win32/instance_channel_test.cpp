@@ -61,9 +61,12 @@ struct Accepted {
     handles.erase(handles.begin());
     return handle;
   }
-  ~Accepted() {
+  void closeAll() {
+    const std::lock_guard lock(mutex);
     for (const ChannelHandle handle : handles) closeChannelHandle(handle);
+    handles.clear();
   }
+  ~Accepted() { closeAll(); }
 };
 
 // Both ends are overlapped handles, as Qt's local socket uses them.
@@ -156,8 +159,10 @@ TEST(Win32InstanceChannel, AClientTalksOnlyToTheLockHolder) {
   ASSERT_TRUE(std::holds_alternative<ChannelWrongPeer>(wrong));
   EXPECT_NE(std::get<ChannelWrongPeer>(wrong).reason.find("holding the lock"), std::string::npos);
 
-  // Once the listener is gone the name is free again, for the next instance.
+  // Once the listener and its connections are gone the name is free again, for
+  // the next instance.
   std::get<std::unique_ptr<ChannelListener>>(listening).reset();
+  accepted.closeAll();
   EXPECT_TRUE(
       std::holds_alternative<ChannelNotListening>(connectToChannel(place, GetCurrentProcessId())));
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<ChannelListener>>(
