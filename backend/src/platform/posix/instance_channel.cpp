@@ -20,6 +20,7 @@ namespace bonko {
 namespace {
 
 constexpr int kListenBacklog = 64;
+constexpr int kOutOfFilesPauseMs = 100;
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -196,7 +197,18 @@ class PosixChannelListener final : public ChannelListener {
       if (watched[1].revents != 0) return;
       FileDescriptor connection(
           ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (!connection.valid()) continue;  // gone again before it was taken, or out of files
+      if (!connection.valid()) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          // The waiting connection stays there, so the socket stays readable:
+          // without a pause this would spin until a descriptor is free again.
+          if (!outOfFiles_) handlers_.refused("cannot take connections: " + errorText(errno));
+          outOfFiles_ = true;
+          pollfd wake{wakeRead_.get(), POLLIN, 0};
+          if (::poll(&wake, 1, kOutOfFilesPauseMs) > 0) return;
+        }
+        continue;  // otherwise gone again before it was taken
+      }
+      outOfFiles_ = false;
       if (auto refused = refusedClient(connection.get())) {
         handlers_.refused(*refused);
         continue;
@@ -210,6 +222,7 @@ class PosixChannelListener final : public ChannelListener {
   FileDescriptor wakeRead_;
   FileDescriptor wakeWrite_;
   ListenHandlers handlers_;
+  bool outOfFiles_ = false;
   std::thread thread_;
 };
 
