@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -279,6 +280,49 @@ TEST(PosixInstanceChannel, AClientTalksOnlyToTheLockHolder) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(place.address)));
   const std::lock_guard lock(accepted.mutex);
   EXPECT_TRUE(accepted.refusals.empty()) << accepted.refusals.front();
+}
+
+// Out of descriptors, the listener says so once and takes the waiting connection
+// when one is free again. In a child process, whose limit can be lowered alone.
+TEST(PosixInstanceChannel, OutOfDescriptorsItWaitsAndThenTakesTheConnection) {
+  Scratch scratch;
+  const ChannelPlace place = placeIn(scratch.path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Accepted accepted;
+    auto listening = listenOnChannel(place, accepted.handlers());
+    if (listening.index() != 0) ::_exit(10);
+    // Fill every descriptor the limit leaves, less the one a connection needs.
+    const int first = ::dup(0);
+    rlimit limit{static_cast<rlim_t>(first + 2), static_cast<rlim_t>(first + 2)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(11);
+    std::vector<int> filler{first};
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) filler.push_back(fd);
+    ::close(filler.back());
+    filler.pop_back();
+    // The client's socket takes the last one; the listener has none to accept with.
+    const auto outcome = connectToChannel(place, ::getpid());
+    if (!std::holds_alternative<ChannelConnected>(outcome)) ::_exit(12);
+    {
+      std::unique_lock lock(accepted.mutex);
+      if (!accepted.arrived.wait_for(lock, 10s, [&] { return !accepted.refusals.empty(); })) {
+        ::_exit(13);
+      }
+      if (accepted.refusals.front().find("cannot take connections") == std::string::npos) {
+        ::_exit(14);
+      }
+    }
+    for (const int fd : filler) ::close(fd);
+    if (!accepted.next()) ::_exit(15);
+    // One line for the spell, not one per try.
+    if (accepted.refusals.size() != 1) ::_exit(16);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's step that failed (see the test)";
 }
 
 // A folder and socket anyone may reach, as /tmp is: what another user could do there.
