@@ -4,7 +4,7 @@
 // Without a runtime folder it keeps to a folder of its own: another user's socket
 // in the shared temporary folder is never reached.
 import assert from 'node:assert/strict';
-import { chmodSync, statSync } from 'node:fs';
+import { chmodSync, statSync, unlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
@@ -65,6 +65,16 @@ describe('with a tray', () => {
     const again = session.spawnBonko({ args: ['--minimized'] });
     assert.equal((await again.exited).code, 0, again.output());
     assert.equal(bonko.process.exitInfo, null);
+  });
+
+  test('with its socket gone a start does not run beside it, and says why', async () => {
+    unlinkSync(join(session.homeDirs.XDG_RUNTIME_DIR, 'app.bonko.Bonko.socket'));
+    const again = session.spawnBonko({ args: ['--minimized'] });
+    const exit = await raceTimeout(again.exited, 30_000, { code: 'still running' });
+    assert.equal(exit.code, 101, again.output());
+    assert.match(again.stderr, /Bonko does not start a second time: another Bonko holds the lock but does not answer\n/);
+    assert.equal(session.tray.state().items.length, 1, 'a second tray item');
+    assert.equal(bonko.process.exitInfo, null, 'the running instance ended');
   });
 });
 

@@ -24,8 +24,7 @@ InstanceClaim claimInstance(const AppContext& context, bool startInTray) {
     return {std::move(claimed->instance), InstanceClaim::Verdict::Run};
   }
   if (const auto* held = std::get_if<SingleInstance::HeldElsewhere>(&outcome)) {
-    printLine("Bonko is running already and does not answer, so this start ends: " +
-              held->reason.toStdString());
+    printLine("Bonko does not start a second time: " + held->reason.toStdString());
     return {nullptr, InstanceClaim::Verdict::Refused};
   }
   if (const auto* failed = std::get_if<SingleInstance::Failed>(&outcome)) {
