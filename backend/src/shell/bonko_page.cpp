@@ -25,9 +25,16 @@ BonkoPage::BonkoPage(QWebEngineProfile* profile, QObject* parent)
 
 bool BonkoPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/,
                                         bool isMainFrame) {
-  // The page holds the command bridge: a foreign document in the main frame
-  // would get it too.
-  return !isMainFrame || url.scheme() == kAssetScheme;
+  // The page holds the command bridge, and the engine hands the channel's
+  // transport to whatever document the main frame shows next: another host of
+  // the page's own scheme (an origin of its own, with its own storage), a file,
+  // the web, or the engine's error page for a file the page does not have.
+  // Refused, the page stays as it is, its nag loop running. (An empty document,
+  // about:blank, is never asked about; the page keeper brings the page back.)
+  if (isPageFile(url)) return true;
+  qCWarning(lcShell).noquote() << "Refused to show" << url.toDisplayString()
+                               << (isMainFrame ? "in place of the page" : "in a frame of the page");
+  return false;
 }
 
 void BonkoPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
