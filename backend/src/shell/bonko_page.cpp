@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>
 
+#include "core/mailto_link.h"
 #include "shell/asset_scheme.h"
 #include "shell/log_categories.h"
 
@@ -13,12 +14,19 @@ bool isExternallyOpenable(const QUrl& url) {
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
+QUrl forTheSystem(const QUrl& url) {
+  if (url.scheme().toLower() != QLatin1String("mailto")) return url;
+  const std::string kept =
+      mailtoWithMessageFieldsOnly(url.toString(QUrl::FullyEncoded).toStdString());
+  return QUrl::fromEncoded(QByteArray::fromStdString(kept));
+}
+
 BonkoPage::BonkoPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent) {
   connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
     // Not adopting the request leaves the new window unopened.
     if (isExternallyOpenable(request.requestedUrl())) {
-      QDesktopServices::openUrl(request.requestedUrl());
+      QDesktopServices::openUrl(forTheSystem(request.requestedUrl()));
     }
   });
 }

@@ -22,4 +22,8 @@ class BonkoPage final : public QWebEnginePage {
 // dropped.
 bool isExternallyOpenable(const QUrl& url);
 
+// What the system is handed for `url`: a mailto: link keeps only the fields a
+// new message is written from.
+QUrl forTheSystem(const QUrl& url);
+
 }  // namespace bonko
