@@ -15,9 +15,34 @@ import { builtInSoundsMissing, chooseIdlePreset, startDashboard } from './page-s
 let session;
 let bonko;
 
+// Runs in every document the page's frame shows. In an empty one (which the
+// engine lets replace the page without asking) it talks to the bridge over the
+// channel's transport as a foreign script would, and logs what it was answered.
+function callFromEmptyDocument() {
+  if (location.href !== 'about:blank') return;
+  const transport = window.qt?.webChannelTransport;
+  if (!transport) {
+    console.error('e2e foreign call: no transport');
+    return;
+  }
+  const INIT = 3;
+  const INVOKE = 6;
+  transport.onmessage = (event) => {
+    const message = JSON.parse(event.data);
+    if (message.id === 9001) {
+      const call = (message.data?.bonko?.methods ?? []).find(([name]) => name === 'call');
+      transport.send(JSON.stringify({ type: INVOKE, object: 'bonko', method: call[1], args: ['get_idle_time', '{}'], id: 9002 }));
+    } else if (message.id === 9002) {
+      const reply = JSON.parse(message.data);
+      console.error(`e2e foreign call answered: ${'error' in reply ? `error: ${reply.error}` : 'ok'}`);
+    }
+  };
+  transport.send(JSON.stringify({ type: INIT, id: 9001 }));
+}
+
 before(async () => {
   session = await startEnvironment();
-  bonko = await startDashboard(session);
+  bonko = await startDashboard(session, { initScripts: [callFromEmptyDocument] });
 });
 
 after(async () => {
@@ -49,6 +74,15 @@ const elsewhere = [
   { target: 'about:srcdoc', refusal: /page stopped \(it was replaced by about:srcdoc\): loading it again/, reloaded: true },
 ];
 
+const waitForPageShown = (what) =>
+  waitFor(
+    () =>
+      bonko.page
+        .evaluate(() => location.href === 'bonko://localhost/index.html' && Boolean(document.querySelector('.dashboard__title')))
+        .catch(() => false),
+    { what },
+  );
+
 const PAGE_MARK = 'window.__e2eSameDocument';
 
 test('the page told to load something else stays, and goes on nagging', { skip: builtInSoundsMissing, timeout: 180_000 }, async () => {
@@ -62,11 +96,17 @@ test('the page told to load something else stays, and goes on nagging', { skip: 
     await waitFor(() => refusal.test(logSince(from)), { what: `the refusal of ${target}`, timeoutMs: 15_000 }).catch((error) => {
       throw new Error(`${error.message}; the log since: ${logSince(from)}`);
     });
+    if (target === 'about:blank') {
+      // Its document got the channel's transport, but not an answer.
+      const answered = await waitFor(() => /e2e foreign call (?:answered: |: )(.*?)(?: \(|$)/m.exec(logSince(from))?.[1], {
+        what: "the empty document's call",
+      });
+      assert.equal(answered, "error: only Bonko's own page may call");
+      assert.match(logSince(from), /Refused get_idle_time from about:blank \(not the page\)/);
+    }
     if (reloaded) {
       // The page is back, a new document of its own, and answers.
-      await waitFor(() => bonko.page.evaluate(() => location.href === 'bonko://localhost/index.html' && Boolean(document.querySelector('.dashboard__title'))).catch(() => false), {
-        what: `the page back after ${target}`,
-      });
+      await waitForPageShown(`the page back after ${target}`);
       assert.equal((await bonko.invoke('get_idle_time', {})).ok, true, target);
     } else {
       assert.equal(await bonko.page.evaluate(`location.href + ' ' + ${PAGE_MARK}`), `${pageUrl} true`, target);
@@ -87,6 +127,7 @@ test('the page told to load something else stays, and goes on nagging', { skip: 
 });
 
 test('the page carries a Content-Security-Policy that lets in only its own files', async () => {
+  await waitForPageShown('the page');
   const policy = await bonko.page.evaluate(
     () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content') ?? null,
   );
