@@ -47,9 +47,9 @@ Bridge::Bridge(QString windowLabel, const QWebEnginePage& page, CommandHandlers&
       subscriptions_(subscriptions) {}
 
 bool Bridge::callerIsPage(const QString& operation) {
-  // The channel does not say which document sent a message; the main frame's
-  // document is the only one the engine gives the transport to, so its address
-  // at the time of the call is the caller's.
+  // The channel does not say which document sent a message. Any frame the page
+  // has can show only the page's own files, so what the main frame shows at
+  // the time of the call tells whether the page is there to make it.
   const QUrl shown = page_ ? page_->url() : QUrl();
   if (isPageOrigin(shown)) {
     refusing_ = false;
