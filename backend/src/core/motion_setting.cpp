@@ -2,17 +2,9 @@
 
 #include <charconv>
 
+#include "core/trimmed_text.h"
+
 namespace bonko {
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 bool isKdeDesktop(std::string_view desktops) {
   while (!desktops.empty()) {
