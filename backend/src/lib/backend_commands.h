@@ -32,7 +32,7 @@ class BackendCommands final : public CommandHandlers {
                   WindowControl& window, FileDialogs& dialogs, EventSubscriptions& subscriptions,
                   Options options);
 
-  std::optional<std::string> playSound(std::optional<std::string> name) override;
+  void playSound(std::optional<std::string> name, ReplySink done) override;
   std::optional<std::string> stopSound() override;
   void showMainWindow() override;
   // The time since the user was last there: input, or presence the user left on
