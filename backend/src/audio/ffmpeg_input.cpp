@@ -1,14 +1,16 @@
 #include "audio/ffmpeg_input.h"
 
 #include <sys/stat.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -29,9 +31,14 @@ std::int64_t sizeOf(std::FILE* file) {
   return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG ? info.st_size
                                                                                      : -1;
 }
+// What was opened is checked through the handle, never by the name again: a pipe,
+// a console or a device may stand where a file was a moment ago.
 ffmpeg::File openRegularFile(const fs::path& path) {
   ffmpeg::File file(_wfopen(path.c_str(), L"rb"));
-  if (file && sizeOf(file.get()) < 0) return nullptr;
+  if (!file) return nullptr;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return nullptr;
+  if (sizeOf(file.get()) < 0) return nullptr;
   return file;
 }
 int seekTo(std::FILE* file, std::int64_t offset, int whence) {
@@ -43,10 +50,9 @@ std::int64_t sizeOf(std::FILE* file) {
   struct stat info {};
   return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : -1;
 }
-// The name was checked to be a regular file, but it can be swapped for a fifo
-// before it is opened, and a fifo opened to read waits for a writer that may
-// never come, with every later sound behind it. So the open itself never waits,
-// and what it opened is checked again through the handle.
+// Whatever stands at the name is opened: a fifo opened to read waits for a writer
+// that may never come, with every later sound behind it, so the open itself never
+// waits, and what it opened is checked through the handle, never by the name.
 ffmpeg::File openRegularFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -70,10 +76,8 @@ std::int64_t positionOf(std::FILE* file) { return ftello(file); }
 }  // namespace
 
 std::unique_ptr<FfmpegInput> FfmpegInput::open(const fs::path& path, std::int64_t firstBytes) {
-  // Only regular files: a directory has nothing to read, and a fifo or a device
-  // could block the thread or never end.
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return nullptr;
+  // Only regular files (checked on the open handle): a directory has nothing to
+  // read, and a fifo or a device could block the thread or never end.
   std::unique_ptr<FfmpegInput> input(new FfmpegInput());
   input->file_ = openRegularFile(path);
   if (!input->file_) return nullptr;
