@@ -102,10 +102,11 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, x
       // The program runs once per user (per runtime folder): `alongside` gives a
       // start a runtime folder of its own, so that it runs beside one already
       // running instead of handing over to it.
-      async launchBonko({ args = [], env = {}, startupTimeoutMs, alongside = false, initScripts } = {}) {
+      async launchBonko({ args = [], env = {}, startupTimeoutMs, alongside = false, initScripts, runVia } = {}) {
         const instance = await launchBonko({
           args,
           initScripts,
+          runVia,
           env: { ...baseEnv, ...(alongside ? { XDG_RUNTIME_DIR: newRuntimeDir() } : {}), ...env },
           cwd: temp.path,
           artifactsDir: join(temp.path, 'playwright'),
