@@ -14,8 +14,11 @@ namespace bonko {
 // The two managed states, created before the event loop and alive until the
 // process ends, plus the way back to the page.
 struct ManagedStates {
-  explicit ManagedStates(Sender<PlaybackCommand> playbackQueue, EntryExists exists = entryExists)
-      : audio(std::move(playbackQueue)), plays(audio, soundDirs, std::move(exists)) {}
+  explicit ManagedStates(
+      Sender<PlaybackCommand> playbackQueue, EntryExists exists = entryExists,
+      PlaybackRequests::LookupRunner runLookup = PlaybackRequests::onItsOwnThread)
+      : audio(std::move(playbackQueue)),
+        plays(audio, soundDirs, std::move(exists), std::move(runLookup)) {}
 
   AudioState audio;
   FeatureState features;

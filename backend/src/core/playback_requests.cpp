@@ -90,9 +90,13 @@ void lookUp(const std::shared_ptr<PlaybackRequests::Shared>& shared, const std::
 
 }  // namespace
 
+void PlaybackRequests::onItsOwnThread(std::function<void()> lookup) {
+  std::thread(std::move(lookup)).detach();
+}
+
 PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs,
-                                   EntryExists exists, Timing timing)
-    : dirs_(dirs), shared_(std::make_shared<Shared>()) {
+                                   EntryExists exists, Timing timing, LookupRunner runLookup)
+    : dirs_(dirs), runLookup_(std::move(runLookup)), shared_(std::make_shared<Shared>()) {
   shared_->audio = &audio;
   shared_->exists = std::move(exists);
   shared_->timing = timing;
@@ -100,8 +104,8 @@ PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dir
 }
 
 PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs,
-                                   EntryExists exists)
-    : PlaybackRequests(audio, dirs, std::move(exists), Timing{}) {}
+                                   EntryExists exists, LookupRunner runLookup)
+    : PlaybackRequests(audio, dirs, std::move(exists), Timing{}, std::move(runLookup)) {}
 
 PlaybackRequests::~PlaybackRequests() {
   std::lock_guard lock(shared_->mutex);
@@ -123,24 +127,30 @@ void PlaybackRequests::play(const std::optional<std::string>& name, Answer answe
   }
   const std::uint64_t generation = ++shared_->generation;
   shared_->waiting.push_back({generation, wanted, std::move(answer), Clock::now()});
-  if (!underWay) {
-    shared_->lookingUp.insert(wanted);
-    try {
-      std::thread(lookUp, shared_, wanted, dirs_).detach();
-    } catch (const std::system_error& error) {
-      shared_->lookingUp.erase(wanted);
-      Waiting refused = std::move(shared_->waiting.back());
-      shared_->waiting.pop_back();
-      lock.unlock();
-      if (refused.answer) {
-        refused.answer("❌ ERROR: Sound file '" + wanted +
-                       "' not looked up: " + std::string(error.what()));
-      }
-      return;
-    }
-  }
+  if (!underWay) shared_->lookingUp.insert(wanted);
   lock.unlock();
   shared_->changed.notify_all();
+  if (underWay) return;
+  try {
+    runLookup_([shared = shared_, wanted, dirs = dirs_] { lookUp(shared, wanted, dirs); });
+  } catch (const std::system_error& error) {
+    lock.lock();
+    shared_->lookingUp.erase(wanted);
+    std::vector<Reply> refused;
+    for (auto it = shared_->waiting.begin(); it != shared_->waiting.end();) {
+      if (it->name != wanted) {
+        ++it;
+        continue;
+      }
+      if (!it->answered) {
+        refused.push_back({std::move(it->answer),
+                           "❌ ERROR: Sound file '" + wanted + "' not looked up: " + error.what()});
+      }
+      it = shared_->waiting.erase(it);
+    }
+    lock.unlock();
+    deliver(refused);
+  }
 }
 
 std::optional<std::string> PlaybackRequests::stop() {

@@ -36,10 +36,15 @@ class PlaybackRequests {
     std::size_t mostLookups = 16;
   };
 
+  // Where a lookup runs: by default a thread of its own, left to end by itself.
+  // It may throw std::system_error when it cannot start one.
+  using LookupRunner = std::function<void(std::function<void()> lookup)>;
+  static void onItsOwnThread(std::function<void()> lookup);
+
   PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs, EntryExists exists,
-                   Timing timing);
-  PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs,
-                   EntryExists exists = entryExists);
+                   Timing timing, LookupRunner runLookup = onItsOwnThread);
+  PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs, EntryExists exists = entryExists,
+                   LookupRunner runLookup = onItsOwnThread);
   // Answers nothing more and plays nothing more. A lookup still hanging in the
   // file system is not waited for: it finds the requests closed when it returns.
   ~PlaybackRequests();
@@ -60,6 +65,7 @@ class PlaybackRequests {
   void keepPatience(const std::stop_token& stop);
 
   const SoundSearchDirs& dirs_;
+  LookupRunner runLookup_;
   std::shared_ptr<Shared> shared_;
   // Declared last, so it stops first.
   std::jthread patienceKeeper_;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace bonko {
@@ -177,6 +179,33 @@ TEST(PlaybackRequests, TheEndDoesNotWaitForAHungLookup) {
   r.plays.reset();
   r.files->letGo("/hung.mp3");
   EXPECT_FALSE(r.channel.second.receiveFor(100ms).has_value());
+}
+
+TEST(PlaybackRequests, ALookupThatCannotStartIsRefusedAndTheNextTries) {
+  auto [sender, receiver] = makeChannel<PlaybackCommand>();
+  AudioState audio(sender);
+  const SoundSearchDirs dirs{fs::path("/res"), std::nullopt, std::nullopt};
+  bool threadsLeft = false;
+  PlaybackRequests plays(
+      audio, dirs, [](const fs::path&) { return true; },
+      [&threadsLeft](const std::function<void()>& lookup) {
+        if (!threadsLeft)
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        lookup();
+      });
+  std::optional<std::string> refused;
+  plays.play("fart.mp3", [&refused](std::optional<std::string> error) { refused = error; });
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->starts_with("❌ ERROR: Sound file 'fart.mp3' not looked up: ")) << *refused;
+  EXPECT_FALSE(receiver.tryReceive());
+
+  threadsLeft = true;
+  std::optional<std::string> taken = "unanswered";
+  plays.play("fart.mp3", [&taken](std::optional<std::string> error) { taken = error; });
+  EXPECT_EQ(taken, std::nullopt);
+  auto queued = receiver.tryReceive();
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(std::get<PlayCommand>(*queued).file, fs::path("/res/fart.mp3"));
 }
 
 }  // namespace
