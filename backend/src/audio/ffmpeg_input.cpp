@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -84,16 +86,31 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const fs::path& path, std::int64_
   input->size_ = sizeOf(input->file_.get());
   if (input->size_ < 0) return nullptr;
   input->limit_ = firstBytes;
-
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
-  if (!buffer) return nullptr;
-  input->io_.reset(avio_alloc_context(buffer, kReadBufferBytes, 0, input.get(), &FfmpegInput::read,
-                                      nullptr, &FfmpegInput::seek));
-  if (!input->io_) {
-    av_free(buffer);
-    return nullptr;
-  }
+  if (!input->makeIo()) return nullptr;
   return input;
+}
+
+std::unique_ptr<FfmpegInput> FfmpegInput::fromContents(std::shared_ptr<const std::string> contents,
+                                                       std::int64_t firstBytes) {
+  if (!contents) return nullptr;
+  std::unique_ptr<FfmpegInput> input(new FfmpegInput());
+  input->size_ = static_cast<std::int64_t>(contents->size());
+  input->contents_ = std::move(contents);
+  input->limit_ = firstBytes;
+  if (!input->makeIo()) return nullptr;
+  return input;
+}
+
+bool FfmpegInput::makeIo() {
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
+  if (!buffer) return false;
+  io_.reset(avio_alloc_context(buffer, kReadBufferBytes, 0, this, &FfmpegInput::read, nullptr,
+                               &FfmpegInput::seek));
+  if (!io_) {
+    av_free(buffer);
+    return false;
+  }
+  return true;
 }
 
 void FfmpegInput::allowMore(std::int64_t bytes) {
@@ -105,8 +122,15 @@ int FfmpegInput::read(void* opaque, std::uint8_t* buffer, int size) {
   auto& input = *static_cast<FfmpegInput*>(opaque);
   const std::int64_t allowed = std::min<std::int64_t>(size, input.limit_ - input.consumed_);
   if (allowed <= 0) return AVERROR_EOF;
-  const std::size_t got =
-      std::fread(buffer, 1, static_cast<std::size_t>(allowed), input.file_.get());
+  std::size_t got = 0;
+  if (input.contents_) {
+    const std::int64_t left = std::max<std::int64_t>(0, input.size_ - input.position_);
+    got = static_cast<std::size_t>(std::min(allowed, left));
+    std::copy_n(input.contents_->data() + input.position_, got, buffer);
+    input.position_ += static_cast<std::int64_t>(got);
+  } else {
+    got = std::fread(buffer, 1, static_cast<std::size_t>(allowed), input.file_.get());
+  }
   input.consumed_ += static_cast<std::int64_t>(got);
   return got == 0 ? AVERROR_EOF : static_cast<int>(got);
 }
@@ -116,8 +140,36 @@ std::int64_t FfmpegInput::seek(void* opaque, std::int64_t offset, int whence) {
   // Some demuxers ask for the size once per chunk they look at; seeking to the end
   // and back to answer would throw the read buffer away each time.
   if (whence & AVSEEK_SIZE) return input.size_;
-  if (seekTo(input.file_.get(), offset, whence & ~AVSEEK_FORCE) != 0) return -1;
+  whence &= ~AVSEEK_FORCE;
+  if (input.contents_) {
+    std::int64_t from = 0;
+    if (whence == SEEK_CUR) {
+      from = input.position_;
+    } else if (whence == SEEK_END) {
+      from = input.size_;
+    } else if (whence != SEEK_SET) {
+      return -1;
+    }
+    // Past the end is allowed, as for a file: reading there gives nothing.
+    if (offset < -from || offset > std::numeric_limits<std::int64_t>::max() - from) return -1;
+    input.position_ = from + offset;
+    return input.position_;
+  }
+  if (seekTo(input.file_.get(), offset, whence) != 0) return -1;
   return positionOf(input.file_.get());
+}
+
+std::shared_ptr<const std::string> readWholeFile(const fs::path& path, std::int64_t mostBytes) {
+  const ffmpeg::File file = openRegularFile(path);
+  if (!file) return nullptr;
+  const std::int64_t size = sizeOf(file.get());
+  if (size < 0 || size > mostBytes) return nullptr;
+  auto contents = std::make_shared<std::string>(static_cast<std::size_t>(size), '\0');
+  if (std::fread(contents->data(), 1, contents->size(), file.get()) != contents->size()) {
+    return nullptr;
+  }
+  // A file that grew meanwhile is read as it was when sized.
+  return contents;
 }
 
 }  // namespace bonko

@@ -16,9 +16,10 @@ namespace bonko {
 struct ManagedStates {
   explicit ManagedStates(
       Sender<PlaybackCommand> playbackQueue, EntryExists exists = entryExists,
-      PlaybackRequests::LookupRunner runLookup = PlaybackRequests::onItsOwnThread)
+      PlaybackRequests::LookupRunner runLookup = PlaybackRequests::onItsOwnThread,
+      PlaybackRequests::SoundFetch fetch = {})
       : audio(std::move(playbackQueue)),
-        plays(audio, soundDirs, std::move(exists), std::move(runLookup)) {}
+        plays(audio, soundDirs, std::move(exists), std::move(runLookup), std::move(fetch)) {}
 
   AudioState audio;
   FeatureState features;

@@ -46,6 +46,7 @@ struct PlaybackRequests::Shared {
   // Null once closed.
   AudioState* audio = nullptr;
   EntryExists exists;
+  PlaybackRequests::SoundFetch fetch;
   Timing timing;
   // Counts every request: a lookup plays only what is still the newest.
   std::uint64_t generation = 0;
@@ -58,10 +59,13 @@ namespace {
 void lookUp(const std::shared_ptr<PlaybackRequests::Shared>& shared, const std::string& name,
             const SoundSearchDirs& dirs) {
   std::optional<std::filesystem::path> found;
+  std::shared_ptr<const std::string> contents;
   try {
     found = findSound(name, dirs, shared->exists);
+    if (found && shared->fetch) contents = shared->fetch(*found);
   } catch (const std::exception&) {
-    // Only memory can run out here; the sound then counts as not found.
+    // Only memory can run out here: the sound then counts as not found, or is
+    // left for the playback thread to open.
   }
   std::vector<Reply> replies;
   {
@@ -78,7 +82,7 @@ void lookUp(const std::shared_ptr<PlaybackRequests::Shared>& shared, const std::
         error = soundNotFoundError(name);
       } else if (shared->audio && it->generation == shared->generation &&
                  now - it->askedAt < shared->timing.longestLookup) {
-        error = shared->audio->send(PlayCommand{*found});
+        error = shared->audio->send(PlayCommand{*found, contents});
       }
       // One that was answered as taken stays so; a newer request replaced it anyway.
       if (!it->answered) replies.push_back({std::move(it->answer), std::move(error)});
@@ -95,17 +99,20 @@ void PlaybackRequests::onItsOwnThread(std::function<void()> lookup) {
 }
 
 PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs,
-                                   EntryExists exists, Timing timing, LookupRunner runLookup)
+                                   EntryExists exists, Timing timing, LookupRunner runLookup,
+                                   SoundFetch fetch)
     : dirs_(dirs), runLookup_(std::move(runLookup)), shared_(std::make_shared<Shared>()) {
   shared_->audio = &audio;
   shared_->exists = std::move(exists);
+  shared_->fetch = std::move(fetch);
   shared_->timing = timing;
   patienceKeeper_ = std::jthread([this](const std::stop_token& stop) { keepPatience(stop); });
 }
 
 PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs,
-                                   EntryExists exists, LookupRunner runLookup)
-    : PlaybackRequests(audio, dirs, std::move(exists), Timing{}, std::move(runLookup)) {}
+                                   EntryExists exists, LookupRunner runLookup, SoundFetch fetch)
+    : PlaybackRequests(audio, dirs, std::move(exists), Timing{}, std::move(runLookup),
+                       std::move(fetch)) {}
 
 PlaybackRequests::~PlaybackRequests() {
   std::lock_guard lock(shared_->mutex);

@@ -41,10 +41,15 @@ class PlaybackRequests {
   using LookupRunner = std::function<void(std::function<void()> lookup)>;
   static void onItsOwnThread(std::function<void()> lookup);
 
+  // Reads a found sound's file whole on the lookup's thread (see `PlayCommand`);
+  // none: the playback thread opens every file itself.
+  using SoundFetch =
+      std::function<std::shared_ptr<const std::string>(const std::filesystem::path& file)>;
+
   PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs, EntryExists exists,
-                   Timing timing, LookupRunner runLookup = onItsOwnThread);
+                   Timing timing, LookupRunner runLookup = onItsOwnThread, SoundFetch fetch = {});
   PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs, EntryExists exists = entryExists,
-                   LookupRunner runLookup = onItsOwnThread);
+                   LookupRunner runLookup = onItsOwnThread, SoundFetch fetch = {});
   // Answers nothing more and plays nothing more. A lookup still hanging in the
   // file system is not waited for: it finds the requests closed when it returns.
   ~PlaybackRequests();

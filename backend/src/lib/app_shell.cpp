@@ -38,7 +38,7 @@ constexpr int kSetupHookLatestMs = 3000;
 constexpr char kStandInUrl[] = "bonko://localhost/bonko.svg";
 
 void runPlaybackThread(Receiver<PlaybackCommand> commands) {
-  runPlayback(std::move(commands), openDefaultOutput, openFfmpegSound, printLine);
+  runPlayback(std::move(commands), openDefaultOutput, openPlayedSound, printLine);
 }
 
 }  // namespace

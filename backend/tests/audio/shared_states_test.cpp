@@ -62,13 +62,13 @@ TEST(SharedStates, EveryThreadsRequestsReachThePlaybackThreadWhileThePagePushes)
   bool sawEnd = false;
   const SoundOpener open = sounds.opener();
   std::thread playback([&, queue = std::move(receiver)]() mutable {
-    PlaybackEngine engine(output, [&](const std::filesystem::path& file, OutputFormat format) {
-      if (file == endFile) {
+    PlaybackEngine engine(output, [&](const PlayCommand& play, OutputFormat format) {
+      if (play.file == endFile) {
         sawEnd = true;
         return std::unique_ptr<SoundSource>();
       }
       ++opened;
-      return open(file, format);
+      return open(play, format);
     });
     while (!sawEnd) serveNext(queue, engine, [](const std::string&) {});
   });
