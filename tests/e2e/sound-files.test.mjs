@@ -99,7 +99,7 @@ test('a sound on a mount that answers late holds up neither the bridge, nor othe
   try {
     await slow.bridgeReady();
     const slowPlay = slow.invoke('play_sound', { name: mount.file });
-    await mount.waitForOutput(/^asked getattr$/m);
+    await mount.waitForOutput(/^asked getattr \/slow\.wav$/m);
 
     const idle = await slow.invoke('get_idle_time', {});
     assert.equal(idle.ok, true, JSON.stringify(idle));
@@ -110,18 +110,29 @@ test('a sound on a mount that answers late holds up neither the bridge, nor othe
     // the mount still has not answered.
     assert.deepEqual(await slowPlay, { ok: true, value: null });
 
-    await mount.waitForOutput(/^answered getattr$/m, { timeoutMs: 20_000 });
+    await mount.waitForOutput(/^answered getattr \/slow\.wav$/m, { timeoutMs: 20_000 });
     await quiet(slow);
     await heard(slow, 'bonkooo.mp3');
     await quiet(slow);
+
+    // A sound from the mount that is still the newest when the mount has answered
+    // is heard, read whole where it was looked up: the playback thread never
+    // reads the mount, so once the sound is heard nothing more is asked of it.
+    const lateFrom = recorder.frames();
+    assert.deepEqual(await slow.invoke('play_sound', { name: mount.lateFile }), { ok: true, value: null });
+    await recorder.waitForSound(lateFrom, { timeoutMs: 15_000 });
+    const askedWhenHeard = mount.asked('late.wav');
+    await recorder.waitForSilence(recorder.frames(), { quietMs: 200 });
+    assert.equal(mount.asked('late.wav'), askedWhenHeard, 'the mount was read while the sound played');
+    console.log(`# late.wav: ${askedWhenHeard} questions to the mount before it was heard`);
 
     // A quit while a lookup hangs in a mount that has died: the program does all
     // of its own ending (the instance lock given up last) while the question is
     // still unanswered. The kernel lets the process go only once the mount does.
     mount.hangForGood();
-    const asked = mount.asked();
-    slow.invoke('play_sound', { name: mount.file }).catch(() => {});
-    await waitFor(() => mount.asked() > asked, { what: 'the lookup to reach the mount' });
+    const asked = mount.asked('late.wav');
+    slow.invoke('play_sound', { name: mount.lateFile }).catch(() => {});
+    await waitFor(() => mount.asked('late.wav') > asked, { what: 'the lookup to reach the mount' });
     process.kill(slow.pid, 'SIGTERM');
     await waitFor(() => !existsSync(join(runtimeDir, 'app.bonko.Bonko.lock')), {
       timeoutMs: 20_000,

@@ -1,8 +1,9 @@
-// A file system that holds one file, `/slow.wav`, and answers every question
-// about it (its attributes, opening it, reading it) only after a delay: a network
-// mount that has stopped answering for a while. The root answers at once, so the
-// mount itself comes up. Every question is said on standard output as it arrives
-// ("asked getattr") and once answered ("answered getattr"). After SIGUSR1 every
+// A file system that holds one file under two names, `/slow.wav` and `/late.wav`,
+// and answers every question about them (their attributes, opening, reading)
+// only after a delay, a tenth of it for `late.wav`: a network mount that has
+// stopped answering for a while. The root answers at once, so the mount itself
+// comes up. Every question is said on standard output as it arrives ("asked
+// getattr /slow.wav") and once answered ("answered getattr /slow.wav"). After SIGUSR1 every
 // question is left unanswered for as long as the file system runs: a mount that
 // has died.
 //   slow-fs <file to serve> <delay in ms> <mount point>
@@ -28,16 +29,19 @@ static void startHanging(int signal) {
   hangForGood = 1;
 }
 
-static int isSlowFile(const char* path) { return strcmp(path, "/slow.wav") == 0; }
+static int isSlowFile(const char* path) {
+  return strcmp(path, "/slow.wav") == 0 || strcmp(path, "/late.wav") == 0;
+}
 
-static void answerLate(const char* what) {
-  printf("asked %s\n", what);
+static void answerLate(const char* what, const char* path) {
+  printf("asked %s %s\n", what, path);
   fflush(stdout);
   while (hangForGood) sleep(60);
-  struct timespec delay = {delayMs / 1000, (delayMs % 1000) * 1000000L};
+  const long ms = strcmp(path, "/late.wav") == 0 ? delayMs / 10 : delayMs;
+  struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
   }
-  printf("answered %s\n", what);
+  printf("answered %s %s\n", what, path);
   fflush(stdout);
 }
 
@@ -60,7 +64,7 @@ static int getAttributes(const char* path, struct stat* info, struct fuse_file_i
     return 0;
   }
   if (!isSlowFile(path)) return -ENOENT;
-  answerLate("getattr");
+  answerLate("getattr", path);
   info->st_mode = S_IFREG | 0444;
   info->st_nlink = 1;
   info->st_size = (off_t)size;
@@ -70,7 +74,7 @@ static int getAttributes(const char* path, struct stat* info, struct fuse_file_i
 static int openFile(const char* path, struct fuse_file_info* file) {
   if (!isSlowFile(path)) return -ENOENT;
   if ((file->flags & O_ACCMODE) != O_RDONLY) return -EACCES;
-  answerLate("open");
+  answerLate("open", path);
   return 0;
 }
 
@@ -78,7 +82,7 @@ static int readFile(const char* path, char* buffer, size_t length, off_t offset,
                     struct fuse_file_info* file) {
   (void)file;
   if (!isSlowFile(path)) return -ENOENT;
-  answerLate("read");
+  answerLate("read", path);
   if ((size_t)offset >= size) return 0;
   if (length > size - (size_t)offset) length = size - (size_t)offset;
   memcpy(buffer, contents + offset, length);
@@ -94,6 +98,7 @@ static int readDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, o
   fill(buffer, ".", NULL, 0, 0);
   fill(buffer, "..", NULL, 0, 0);
   fill(buffer, "slow.wav", NULL, 0, 0);
+  fill(buffer, "late.wav", NULL, 0, 0);
   return 0;
 }
 

@@ -19,7 +19,8 @@ export function slowFsMissing() {
 
 // The slow file system (slow-fs.c), built into `root` and mounted at
 // `root/slow-mount` in a mount namespace of its own, serving `file` as
-// `slow.wav` and answering every question about it after `delayMs`. Only
+// `slow.wav`, answering every question about it after `delayMs`, and as
+// `late.wav`, after a tenth of that. Only
 // programs started through `runVia` see the mount; stop() ends the file system
 // by its pid (at once, unanswered questions and all), which takes the namespace
 // with it.
@@ -40,12 +41,15 @@ export async function startSlowFs(root, file, { delayMs }) {
     },
     { timeoutMs: 10_000, intervalMs: 20, what: 'the slow mount' },
   );
+  const count = (pattern) => (fs.stdout.match(pattern) ?? []).length;
   return {
     file: join(mountPoint, 'slow.wav'),
+    lateFile: join(mountPoint, 'late.wav'),
     runVia: ['nsenter', `--mount=/proc/${fs.pid}/ns/mnt`, '--'],
-    // How many questions it has been asked, and answered, so far.
-    asked: () => (fs.stdout.match(/^asked /gm) ?? []).length,
-    answered: () => (fs.stdout.match(/^answered /gm) ?? []).length,
+    // How many questions it has been asked, and answered, so far: about either
+    // file, or about the one named ('slow.wav', 'late.wav').
+    asked: (name = '') => count(new RegExp(`^asked \\S+ /\\S*${name}$`, 'gm')),
+    answered: (name = '') => count(new RegExp(`^answered \\S+ /\\S*${name}$`, 'gm')),
     waitForOutput: fs.waitForOutput,
     // From now on nothing is answered (slow-fs.c).
     hangForGood: () => process.kill(fs.pid, 'SIGUSR1'),
