@@ -123,16 +123,25 @@ test('a sound on a mount that answers late holds up neither the bridge, nor othe
     await recorder.waitForSound(lateFrom, { timeoutMs: 15_000 });
     const askedWhenHeard = mount.asked('late.wav');
     await recorder.waitForSilence(recorder.frames(), { quietMs: 200 });
+    await waitFor(() => mount.answered('late.wav') === mount.asked('late.wav'), {
+      timeoutMs: 20_000,
+      what: 'every question about late.wav to be answered',
+    });
     assert.equal(mount.asked('late.wav'), askedWhenHeard, 'the mount was read while the sound played');
     console.log(`# late.wav: ${askedWhenHeard} questions to the mount before it was heard`);
 
-    // A quit while a lookup hangs in a mount that has died: the program does all
-    // of its own ending (the instance lock given up last) while the question is
-    // still unanswered. The kernel lets the process go only once the mount does.
-    mount.hangForGood();
-    const asked = mount.asked('late.wav');
+    // Reads that never come back: the file is read where it was looked up, so it
+    // is not the playback thread that waits, and the next sound is heard.
+    mount.stopAnsweringReads();
+    const reads = mount.asked('late.wav', 'read');
     slow.invoke('play_sound', { name: mount.lateFile }).catch(() => {});
-    await waitFor(() => mount.asked('late.wav') > asked, { what: 'the lookup to reach the mount' });
+    await waitFor(() => mount.asked('late.wav', 'read') > reads, { what: 'a read that is never answered' });
+    await heard(slow, 'fart.mp3');
+    await quiet(slow);
+
+    // A quit while that read hangs: the program does all of its own ending (the
+    // instance lock given up last) while the read is still unanswered. The kernel
+    // lets the process go only once the mount does.
     process.kill(slow.pid, 'SIGTERM');
     await waitFor(() => !existsSync(join(runtimeDir, 'app.bonko.Bonko.lock')), {
       timeoutMs: 20_000,

@@ -3,9 +3,9 @@
 // only after a delay, a tenth of it for `late.wav`: a network mount that has
 // stopped answering for a while. The root answers at once, so the mount itself
 // comes up. Every question is said on standard output as it arrives ("asked
-// getattr /slow.wav") and once answered ("answered getattr /slow.wav"). After SIGUSR1 every
-// question is left unanswered for as long as the file system runs: a mount that
-// has died.
+// getattr /slow.wav") and once answered ("answered getattr /slow.wav"). After
+// SIGUSR1 no read is answered for as long as the file system runs: a mount that
+// has died between opening a file and reading it.
 //   slow-fs <file to serve> <delay in ms> <mount point>
 #define FUSE_USE_VERSION 31
 #include <errno.h>
@@ -22,11 +22,11 @@
 static char* contents;
 static size_t size;
 static long delayMs;
-static volatile sig_atomic_t hangForGood;
+static volatile sig_atomic_t readsHang;
 
-static void startHanging(int signal) {
+static void startHangingReads(int signal) {
   (void)signal;
-  hangForGood = 1;
+  readsHang = 1;
 }
 
 static int isSlowFile(const char* path) {
@@ -36,7 +36,7 @@ static int isSlowFile(const char* path) {
 static void answerLate(const char* what, const char* path) {
   printf("asked %s %s\n", what, path);
   fflush(stdout);
-  while (hangForGood) sleep(60);
+  while (readsHang && strcmp(what, "read") == 0) sleep(60);
   const long ms = strcmp(path, "/late.wav") == 0 ? delayMs / 10 : delayMs;
   struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   }
   fclose(source);
   delayMs = strtol(argv[2], NULL, 10);
-  signal(SIGUSR1, startHanging);
+  signal(SIGUSR1, startHangingReads);
   char* fuseArgs[] = {argv[0], "-f", "-o", "ro,fsname=slow-fs", argv[3], NULL};
   return fuse_main(5, fuseArgs, &operations, NULL);
 }

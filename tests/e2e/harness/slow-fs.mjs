@@ -47,12 +47,13 @@ export async function startSlowFs(root, file, { delayMs }) {
     lateFile: join(mountPoint, 'late.wav'),
     runVia: ['nsenter', `--mount=/proc/${fs.pid}/ns/mnt`, '--'],
     // How many questions it has been asked, and answered, so far: about either
-    // file, or about the one named ('slow.wav', 'late.wav').
-    asked: (name = '') => count(new RegExp(`^asked \\S+ /\\S*${name}$`, 'gm')),
-    answered: (name = '') => count(new RegExp(`^answered \\S+ /\\S*${name}$`, 'gm')),
+    // file or the one named ('slow.wav', 'late.wav'), of any kind or the one
+    // named ('getattr', 'open', 'read').
+    asked: (name = '', what = '\\S+') => count(new RegExp(`^asked ${what} /\\S*${name}$`, 'gm')),
+    answered: (name = '', what = '\\S+') => count(new RegExp(`^answered ${what} /\\S*${name}$`, 'gm')),
     waitForOutput: fs.waitForOutput,
-    // From now on nothing is answered (slow-fs.c).
-    hangForGood: () => process.kill(fs.pid, 'SIGUSR1'),
+    // From now on no read is answered (slow-fs.c).
+    stopAnsweringReads: () => process.kill(fs.pid, 'SIGUSR1'),
     // A question left unanswered holds its asker until the file system ends.
     stop: () => fs.stop({ signal: 'SIGKILL' }),
   };
