@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace bonko {
 namespace {
@@ -179,6 +180,36 @@ TEST(PlaybackRequests, TheEndDoesNotWaitForAHungLookup) {
   r.plays.reset();
   r.files->letGo("/hung.mp3");
   EXPECT_FALSE(r.channel.second.receiveFor(100ms).has_value());
+}
+
+// The file is read where it was looked up, and the play carries what was read.
+TEST(PlaybackRequests, APlayCarriesWhatTheLookupRead) {
+  auto [sender, receiver] = makeChannel<PlaybackCommand>();
+  AudioState audio(sender);
+  const SoundSearchDirs dirs{fs::path("/res"), std::nullopt, std::nullopt};
+  std::vector<fs::path> fetched;
+  PlaybackRequests plays(
+      audio, dirs,
+      [](const fs::path& path) { return path.parent_path() == "/res" && path != "/res/big.wav"; },
+      [](const std::function<void()>& lookup) { lookup(); },
+      [&fetched](const fs::path& path) -> std::shared_ptr<const std::string> {
+        fetched.push_back(path);
+        if (path == "/res/huge.wav") return nullptr;  // left for the playback thread
+        return std::make_shared<const std::string>("bytes of " + path.string());
+      });
+  for (const char* name : {"fart.mp3", "huge.wav", "big.wav"}) plays.play(name, {});
+  EXPECT_EQ(fetched, (std::vector<fs::path>{"/res/fart.mp3", "/res/huge.wav"}));
+  auto first = receiver.tryReceive();
+  ASSERT_TRUE(first);
+  const auto& fart = std::get<PlayCommand>(*first);
+  EXPECT_EQ(fart.file, fs::path("/res/fart.mp3"));
+  ASSERT_TRUE(fart.contents);
+  EXPECT_EQ(*fart.contents, "bytes of /res/fart.mp3");
+  auto second = receiver.tryReceive();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(std::get<PlayCommand>(*second).file, fs::path("/res/huge.wav"));
+  EXPECT_EQ(std::get<PlayCommand>(*second).contents, nullptr);
+  EXPECT_FALSE(receiver.tryReceive());  // big.wav is nowhere
 }
 
 TEST(PlaybackRequests, ALookupThatCannotStartIsRefusedAndTheNextTries) {
