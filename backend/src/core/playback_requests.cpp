@@ -42,7 +42,7 @@ void deliver(std::vector<Reply>& replies) {
 
 struct PlaybackRequests::Shared {
   std::mutex mutex;
-  std::condition_variable_any changed;
+  std::condition_variable changed;
   // Null once closed.
   AudioState* audio = nullptr;
   EntryExists exists;
@@ -106,7 +106,7 @@ PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dir
   shared_->exists = std::move(exists);
   shared_->fetch = std::move(fetch);
   shared_->timing = timing;
-  patienceKeeper_ = std::jthread([this](const std::stop_token& stop) { keepPatience(stop); });
+  patienceKeeper_ = std::thread([this] { keepPatience(); });
 }
 
 PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs,
@@ -115,9 +115,13 @@ PlaybackRequests::PlaybackRequests(AudioState& audio, const SoundSearchDirs& dir
                        std::move(fetch)) {}
 
 PlaybackRequests::~PlaybackRequests() {
-  std::lock_guard lock(shared_->mutex);
-  shared_->audio = nullptr;
-  shared_->waiting.clear();
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->audio = nullptr;
+    shared_->waiting.clear();
+  }
+  shared_->changed.notify_all();
+  patienceKeeper_.join();
 }
 
 void PlaybackRequests::play(const std::optional<std::string>& name, Answer answer) {
@@ -174,10 +178,11 @@ std::optional<std::string> PlaybackRequests::stop() {
   return error;
 }
 
-void PlaybackRequests::keepPatience(const std::stop_token& stop) {
+void PlaybackRequests::keepPatience() {
   std::unique_lock lock(shared_->mutex);
   std::vector<Reply> replies;
-  while (!stop.stop_requested()) {
+  // Until closed.
+  while (shared_->audio) {
     const auto now = Clock::now();
     std::optional<Clock::time_point> next;
     const auto soonest = [&next](Clock::time_point at) { next = next ? std::min(*next, at) : at; };
@@ -205,11 +210,11 @@ void PlaybackRequests::keepPatience(const std::stop_token& stop) {
       continue;
     }
     const std::uint64_t seen = shared_->generation;
-    const auto changed = [this, seen] { return shared_->generation != seen; };
+    const auto changed = [this, seen] { return !shared_->audio || shared_->generation != seen; };
     if (next) {
-      shared_->changed.wait_until(lock, stop, *next, changed);
+      shared_->changed.wait_until(lock, *next, changed);
     } else {
-      shared_->changed.wait(lock, stop, changed);
+      shared_->changed.wait(lock, changed);
     }
   }
 }

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -67,13 +66,13 @@ class PlaybackRequests {
   struct Shared;
 
  private:
-  void keepPatience(const std::stop_token& stop);
+  void keepPatience();
 
   const SoundSearchDirs& dirs_;
   LookupRunner runLookup_;
   std::shared_ptr<Shared> shared_;
-  // Declared last, so it stops first.
-  std::jthread patienceKeeper_;
+  // Ended and joined by the destructor; it never waits on a file system.
+  std::thread patienceKeeper_;
 };
 
 }  // namespace bonko

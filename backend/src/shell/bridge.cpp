@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include <QPromise>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -53,9 +54,10 @@ QFuture<QString> Bridge::request(const QString& operation, const QString& argsJs
   auto promise = std::make_shared<QPromise<QString>>();
   promise->start();
   QFuture<QString> future = promise->future();
-  auto answered = std::make_shared<bool>(false);
+  // A sound's lookup answers from its own thread (QPromise takes results from any).
+  auto answered = std::make_shared<std::atomic<bool>>(false);
   auto answer = [promise, answered](const CommandReply& reply) {
-    if (std::exchange(*answered, true)) return;
+    if (answered->exchange(true)) return;
     promise->addResult(replyText(reply));
     promise->finish();
   };

@@ -22,6 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// A full path on this system, as an imported sound is named.
+std::string full(const std::string& name) {
+#ifdef _WIN32
+  return "C:/" + name;
+#else
+  return "/" + name;
+#endif
+}
+
 // A file system in which some names hang until let go; every other name in
 // `present` exists.
 struct HangingFiles {
@@ -63,8 +72,8 @@ using Answer = std::future<std::optional<std::string>>;
 
 struct Requests {
   explicit Requests(PlaybackRequests::Timing timing = {.patience = 10s, .longestLookup = 20s}) {
-    files->present = {"/hung.mp3", "/res/bonkooo.mp3", "/res/fart.mp3"};
-    files->hanging = {"/hung.mp3"};
+    files->present = {full("hung.mp3"), "/res/bonkooo.mp3", "/res/fart.mp3"};
+    files->hanging = {full("hung.mp3")};
     plays = std::make_unique<PlaybackRequests>(audio, dirs, existsIn(files), timing);
   }
   ~Requests() {
@@ -97,8 +106,8 @@ struct Requests {
 
 TEST(PlaybackRequests, AHungLookupHoldsUpNeitherTheCallerNorOtherSoundsNorAStop) {
   Requests r;
-  Answer hung = r.play("/hung.mp3");
-  r.files->waitAsked("/hung.mp3", 1);
+  Answer hung = r.play(full("hung.mp3"));
+  r.files->waitAsked(full("hung.mp3"), 1);
 
   EXPECT_EQ(r.play("fart.mp3").get(), std::nullopt);
   EXPECT_EQ(r.nextPlay(), fs::path("/res/fart.mp3"));
@@ -108,24 +117,24 @@ TEST(PlaybackRequests, AHungLookupHoldsUpNeitherTheCallerNorOtherSoundsNorAStop)
   EXPECT_EQ(hung.wait_for(0s), std::future_status::timeout);
 
   // Found at last, but a stop and a newer play came since: too late to be heard.
-  r.files->letGo("/hung.mp3");
+  r.files->letGo(full("hung.mp3"));
   EXPECT_EQ(hung.get(), std::nullopt);
   EXPECT_EQ(r.nextPlay(), std::nullopt);
 }
 
 TEST(PlaybackRequests, ALateLookupStillPlaysWhileItIsTheNewestRequest) {
   Requests r;
-  Answer hung = r.play("/hung.mp3");
-  r.files->waitAsked("/hung.mp3", 1);
+  Answer hung = r.play(full("hung.mp3"));
+  r.files->waitAsked(full("hung.mp3"), 1);
   EXPECT_EQ(r.nextPlay(), std::nullopt);
-  r.files->letGo("/hung.mp3");
+  r.files->letGo(full("hung.mp3"));
   EXPECT_EQ(hung.get(), std::nullopt);
-  EXPECT_EQ(r.nextPlay(), fs::path("/hung.mp3"));
+  EXPECT_EQ(r.nextPlay(), fs::path(full("hung.mp3")));
 }
 
 TEST(PlaybackRequests, AnUnansweredLookupIsAnsweredAsTakenAfterThePatience) {
   Requests r({.patience = 50ms, .longestLookup = 20s});
-  Answer hung = r.play("/hung.mp3");
+  Answer hung = r.play(full("hung.mp3"));
   // Not after the file system, which never answers here until let go.
   EXPECT_EQ(hung.get(), std::nullopt);
   EXPECT_EQ(r.nextPlay(), std::nullopt);
@@ -133,12 +142,12 @@ TEST(PlaybackRequests, AnUnansweredLookupIsAnsweredAsTakenAfterThePatience) {
 
 TEST(PlaybackRequests, WhatALookupFindsPastItsMomentIsNotPlayed) {
   Requests r({.patience = 10ms, .longestLookup = 30ms});
-  Answer hung = r.play("/hung.mp3");
+  Answer hung = r.play(full("hung.mp3"));
   EXPECT_EQ(hung.get(), std::nullopt);
   // Past the longest lookup now (the answer came after the patience); what it
   // finds is dropped, and a sound asked for afterwards plays as ever.
   std::this_thread::sleep_for(40ms);
-  r.files->letGo("/hung.mp3");
+  r.files->letGo(full("hung.mp3"));
   EXPECT_EQ(r.play("fart.mp3").get(), std::nullopt);
   // The late lookup may end before or after the new one; either way only the
   // new sound is queued.
@@ -148,21 +157,21 @@ TEST(PlaybackRequests, WhatALookupFindsPastItsMomentIsNotPlayed) {
 
 TEST(PlaybackRequests, HungLookupsDoNotPileUp) {
   Requests r({.patience = 10s, .longestLookup = 20s, .mostLookups = 2});
-  r.files->hanging.insert("/hung2.mp3");
-  r.files->hanging.insert("/hung3.mp3");
-  Answer first = r.play("/hung.mp3");
-  Answer again = r.play("/hung.mp3");
-  Answer second = r.play("/hung2.mp3");
-  r.files->waitAsked("/hung2.mp3", 1);
+  r.files->hanging.insert(full("hung2.mp3"));
+  r.files->hanging.insert(full("hung3.mp3"));
+  Answer first = r.play(full("hung.mp3"));
+  Answer again = r.play(full("hung.mp3"));
+  Answer second = r.play(full("hung2.mp3"));
+  r.files->waitAsked(full("hung2.mp3"), 1);
   // The same name asked again waits on the lookup under way.
-  EXPECT_EQ(r.files->timesAsked("/hung.mp3"), 1);
+  EXPECT_EQ(r.files->timesAsked(full("hung.mp3")), 1);
   // A third name finds every lookup taken and is refused at once.
-  EXPECT_EQ(r.play("/hung3.mp3").get(),
-            "❌ ERROR: Sound file '/hung3.mp3' not looked up: the file system has not answered "
-            "for earlier sounds");
-  EXPECT_EQ(r.files->timesAsked("/hung3.mp3"), 0);
+  EXPECT_EQ(r.play(full("hung3.mp3")).get(),
+            "❌ ERROR: Sound file '" + full("hung3.mp3") +
+                "' not looked up: the file system has not answered for earlier sounds");
+  EXPECT_EQ(r.files->timesAsked(full("hung3.mp3")), 0);
 
-  r.files->letGo("/hung.mp3");
+  r.files->letGo(full("hung.mp3"));
   EXPECT_EQ(first.get(), std::nullopt);
   EXPECT_EQ(again.get(), std::nullopt);
   // With a lookup free again, a new name is looked up.
@@ -173,12 +182,12 @@ TEST(PlaybackRequests, HungLookupsDoNotPileUp) {
 
 TEST(PlaybackRequests, TheEndDoesNotWaitForAHungLookup) {
   Requests r;
-  Answer hung = r.play("/hung.mp3");
-  r.files->waitAsked("/hung.mp3", 1);
+  Answer hung = r.play(full("hung.mp3"));
+  r.files->waitAsked(full("hung.mp3"), 1);
   // Returns at once; the lookup, let go by the fixture afterwards, finds the
   // requests closed and queues nothing.
   r.plays.reset();
-  r.files->letGo("/hung.mp3");
+  r.files->letGo(full("hung.mp3"));
   EXPECT_FALSE(r.channel.second.receiveFor(100ms).has_value());
 }
 
@@ -195,7 +204,7 @@ TEST(PlaybackRequests, APlayCarriesWhatTheLookupRead) {
       [&fetched](const fs::path& path) -> std::shared_ptr<const std::string> {
         fetched.push_back(path);
         if (path == "/res/huge.wav") return nullptr;  // left for the playback thread
-        return std::make_shared<const std::string>("bytes of " + path.string());
+        return std::make_shared<const std::string>("bytes of " + path.generic_string());
       });
   for (const char* name : {"fart.mp3", "huge.wav", "big.wav"}) plays.play(name, {});
   EXPECT_EQ(fetched, (std::vector<fs::path>{"/res/fart.mp3", "/res/huge.wav"}));
