@@ -8,6 +8,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
   libqt6webenginecore6-bin libgl-dev
   libx11-dev libxss-dev libxcb1-dev libudev-dev
+  libglib2.0-dev  # GSettings: GNOME's animation switch
   libwayland-dev libwayland-bin wayland-protocols  # the compositor idle notification, generated at build time
   portaudio19-dev libasound2-dev libpulse-dev
   make nasm  # the static FFmpeg built from Debian's source package (build-ffmpeg.sh)
@@ -27,6 +28,8 @@ TEST_PACKAGES=(
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream
+  at-spi2-core  # the accessibility bus a screen reader reads the program over (screen-reader.test.mjs)
+  gsettings-desktop-schemas  # GNOME's enable-animations, read by the program (reduced-motion.test.mjs)
   libsm-dev libice-dev  # the stand-in session manager of the log-out test
   mutter kwin-wayland plasma-wayland-protocols  # the real compositors' idle time test (KWin's fake-input protocol)
   qt6-wayland  # the program as a Wayland client with no X server

@@ -55,6 +55,7 @@ class StateHandlers final : public CommandHandlers {
   }
   std::optional<std::string> stopSound() override { return audio_.send(StopCommand{}); }
   void showMainWindow() override {}
+  void setInterfaceSize(int) override {}
   std::uint64_t idleSeconds() override { return 0; }
   void setFeatureConfig(FeatureConfig config) override {
     features_.update(std::move(config));

@@ -79,11 +79,19 @@ export const STORE_KEY = /^bonko_[a-z0-9_]{1,58}$/;
 /** The longest text the store keeps under one key, in UTF-8 bytes. */
 export const STORE_VALUE_MAX_BYTES = 1 << 20;
 
+/**
+ * How much larger than designed the window and everything in it are drawn, in
+ * percent: the backend grows the window and zooms the page by the same factor.
+ */
+export const INTERFACE_SIZES = [100, 125, 150, 175, 200] as const;
+export type InterfaceSize = (typeof INTERFACE_SIZES)[number];
+
 export interface CommandArgs {
   /** No name, or null, plays the default sound. */
   play_sound: { name?: string | null };
   stop_sound: NoArgs;
   show_main_window: NoArgs;
+  set_interface_size: { percent: InterfaceSize };
   get_idle_time: NoArgs;
   set_feature_config: FeatureConfig;
   report_status: PageStatus;
@@ -99,6 +107,7 @@ export interface CommandResult {
   play_sound: null;
   stop_sound: null;
   show_main_window: null;
+  set_interface_size: null;
   /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
   get_idle_time: number;
   set_feature_config: null;

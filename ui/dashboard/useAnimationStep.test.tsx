@@ -22,6 +22,31 @@ function advance(ms: number) {
   });
 }
 
+/** A `prefers-reduced-motion` query whose answer the test changes, telling its listeners. */
+function fakeMotionPreference(isReduced: boolean) {
+  const listeners = new Set<() => void>();
+  let matches = isReduced;
+  vi.spyOn(window, "matchMedia").mockImplementation(
+    (query: string) =>
+      ({
+        get matches() {
+          return query.includes("reduce") && matches;
+        },
+        media: query,
+        addEventListener: (_type: string, listener: () => void) => listeners.add(listener),
+        removeEventListener: (_type: string, listener: () => void) => listeners.delete(listener),
+      }) as unknown as MediaQueryList,
+  );
+  return {
+    change(reduced: boolean) {
+      matches = reduced;
+      act(() => {
+        for (const listener of listeners) listener();
+      });
+    },
+  };
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
   Object.defineProperty(document, "visibilityState", { value: "visible", configurable: true });
@@ -62,13 +87,26 @@ describe("useAnimationStep", () => {
   });
 
   it("stays at the first step for users who asked for less motion", () => {
-    vi.spyOn(window, "matchMedia").mockImplementation(
-      (query: string) => ({ matches: query.includes("reduce"), media: query }) as MediaQueryList,
-    );
+    fakeMotionPreference(true);
     const { container } = render(<Probe />);
     expect(vi.getTimerCount()).toBe(0);
     advance(1_000);
     expect(shownStep(container)).toBe(0);
+  });
+
+  it("stops at the first step when the ask for less motion comes while it runs, and goes on after", () => {
+    const preference = fakeMotionPreference(false);
+    const { container } = render(<Probe />);
+    advance(350);
+    expect(shownStep(container)).toBe(3);
+    preference.change(true);
+    expect(shownStep(container)).toBe(0);
+    expect(vi.getTimerCount()).toBe(0);
+    advance(1_000);
+    expect(shownStep(container)).toBe(0);
+    preference.change(false);
+    advance(100);
+    expect(shownStep(container)).toBe(1);
   });
 
   it("leaves no timer behind when unmounted", () => {

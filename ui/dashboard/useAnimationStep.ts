@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 
 /**
  * Counts steps of `stepMs` since the caller mounted, for an animation that moves
@@ -7,14 +7,16 @@ import { useEffect, useState } from "react";
  * even when its value stands still, and without a GPU each of those wakes costs.
  * Here the page does nothing between steps, nothing at all while it is hidden
  * (the engine's hidden-page timer throttling is off, so the timer has to stop by
- * itself), and never moves for users who asked for less motion. After being
+ * itself), and never moves while the user asks for less motion (it goes back to
+ * its first step when the ask comes while it runs). After being
  * hidden it takes up the count where the clock has got to.
  */
 export function useAnimationStep(stepMs: number): number {
   const [step, setStep] = useState(0);
+  const isMotionReduced = usePrefersReducedMotion();
 
   useEffect(() => {
-    if (window.matchMedia("(prefers-reduced-motion: reduce)").matches) return;
+    if (isMotionReduced) return;
     const start = Date.now();
     let timer: ReturnType<typeof setTimeout> | undefined;
     const stepsSoFar = () => Math.floor((Date.now() - start) / stepMs);
@@ -38,7 +40,22 @@ export function useAnimationStep(stepMs: number): number {
       document.removeEventListener("visibilitychange", followVisibility);
       clearTimeout(timer);
     };
-  }, [stepMs]);
+  }, [stepMs, isMotionReduced]);
 
-  return step;
+  return isMotionReduced ? 0 : step;
+}
+
+const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
+
+/** Whether the user asks for less motion now: the desktop's setting may change while the page runs. */
+function usePrefersReducedMotion(): boolean {
+  return useSyncExternalStore(followReducedMotion, () => window.matchMedia(REDUCED_MOTION).matches);
+}
+
+function followReducedMotion(onChange: () => void): () => void {
+  const query = window.matchMedia(REDUCED_MOTION);
+  query.addEventListener("change", onChange);
+  return () => {
+    query.removeEventListener("change", onChange);
+  };
 }

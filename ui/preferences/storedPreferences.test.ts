@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { SOUND_CATALOGUE } from "../sounds/soundCatalogue";
 import {
   parseIdleThreshold,
+  parseInterfaceSize,
   parseMicSensitivity,
   parseSlapCount,
   parseStoredOptIn,
@@ -127,10 +128,35 @@ describe("parseMicSensitivity", () => {
   });
 });
 
+describe("parseInterfaceSize", () => {
+  it.each<[string | null, number]>([
+    [null, 100],
+    ["", 100],
+    ["100", 100],
+    ["125", 125],
+    ["150", 150],
+    ["175", 175],
+    ["200", 200],
+    ["250", 100],
+    ["90", 100],
+    ["0", 100],
+    ["-200", 100],
+    ["150 ", 100],
+    ["0150", 100],
+    ["150.0", 100],
+    ["1.5", 100],
+    ["150%", 100],
+    ["large", 100],
+  ])("%j reads as %i", (text, size) => {
+    expect(parseInterfaceSize(text)).toBe(size);
+  });
+});
+
 describe("readStoredPreferences", () => {
   const defaults = {
     slaps: 0,
     theme: "dark",
+    isHigherContrast: false,
     activeSoundId: "default",
     isQuietDuringCalls: true,
     isQuietDuringPresentations: true,
@@ -140,6 +166,7 @@ describe("readStoredPreferences", () => {
     isUsbMoanerEnabled: false,
     micSensitivity: 0.5,
     library: { sounds: SOUND_CATALOGUE, damagedText: null },
+    interfaceSize: 100,
   };
 
   it("gives the defaults for absent or empty keys", () => {
@@ -149,6 +176,7 @@ describe("readStoredPreferences", () => {
         storageOf({
           bonko_slaps: "",
           bonko_theme: "",
+          bonko_higher_contrast: "",
           bonko_sound: "",
           bonko_idle_threshold: "",
           bonko_repeat: "",
@@ -156,6 +184,7 @@ describe("readStoredPreferences", () => {
           bonko_usb_enabled: "",
           bonko_mic_sensitivity: "",
           bonko_library: "",
+          bonko_interface_size: "",
         }),
       ),
     ).toStrictEqual(defaults);
@@ -172,6 +201,7 @@ describe("readStoredPreferences", () => {
       "bonko_usb_enabled",
       "bonko_mic_sensitivity",
       "bonko_library",
+      "bonko_interface_size",
     ];
     const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
     expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
@@ -185,6 +215,7 @@ describe("readStoredPreferences", () => {
         bonko_mic_enabled: "true",
         bonko_usb_enabled: "true",
         bonko_mic_sensitivity: "0.27",
+        bonko_interface_size: "150",
         bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
       }),
     );
@@ -194,6 +225,7 @@ describe("readStoredPreferences", () => {
       isMicSlapEnabled: true,
       isUsbMoanerEnabled: true,
       micSensitivity: 0.27,
+      interfaceSize: 150,
     });
     expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([
       "default",
@@ -214,8 +246,10 @@ describe("readStoredPreferences", () => {
       bonko_sound: "x7k2q",
       bonko_quiet_during_calls: "false",
       bonko_quiet_during_presentations: "true",
+      bonko_higher_contrast: "true",
     });
     expect(readStoredPreferences(stored)).toMatchObject({
+      isHigherContrast: true,
       slaps: 5,
       theme: "sepia",
       activeSoundId: "x7k2q",

@@ -2,6 +2,7 @@
 // missing key, or a value the page would never have written, reads as the
 // value a fresh profile starts with; nothing here throws.
 
+import { INTERFACE_SIZES, type InterfaceSize } from "../backend/contract";
 import { type StoredLibrary, parseStoredLibrary } from "./storedLibrary";
 
 export type Theme = "dark" | "light";
@@ -9,6 +10,7 @@ export type Theme = "dark" | "light";
 export const STORAGE_KEYS = {
   slaps: "bonko_slaps",
   theme: "bonko_theme",
+  higherContrast: "bonko_higher_contrast",
   sound: "bonko_sound",
   quietDuringCalls: "bonko_quiet_during_calls",
   quietDuringPresentations: "bonko_quiet_during_presentations",
@@ -18,15 +20,19 @@ export const STORAGE_KEYS = {
   usbEnabled: "bonko_usb_enabled",
   micSensitivity: "bonko_mic_sensitivity",
   library: "bonko_library",
+  interfaceSize: "bonko_interface_size",
 } as const;
 
 export const DEFAULT_IDLE_THRESHOLD = 180;
 export const DEFAULT_MIC_SENSITIVITY = 0.5;
+export const DEFAULT_INTERFACE_SIZE: InterfaceSize = 100;
 
 export interface StoredPreferences {
   slaps: number;
   /** Kept as stored: any text but "light" shows the dark look. */
   theme: string;
+  /** Chosen here; the desktop may ask for the same look on its own. */
+  isHigherContrast: boolean;
   activeSoundId: string;
   isQuietDuringCalls: boolean;
   isQuietDuringPresentations: boolean;
@@ -36,6 +42,7 @@ export interface StoredPreferences {
   isUsbMoanerEnabled: boolean;
   micSensitivity: number;
   library: StoredLibrary;
+  interfaceSize: InterfaceSize;
 }
 
 /**
@@ -98,12 +105,22 @@ export function parseMicSensitivity(text: string | null): number {
   return sensitivity >= SENSITIVITY_MIN && sensitivity <= SENSITIVITY_MAX ? sensitivity : DEFAULT_MIC_SENSITIVITY;
 }
 
+/**
+ * The size's digits as `String` wrote them; anything else, a size no longer
+ * offered included, is the designed size. (The backend reads the same text to
+ * size the window before the page runs.)
+ */
+export function parseInterfaceSize(text: string | null): InterfaceSize {
+  return INTERFACE_SIZES.find((size) => String(size) === text) ?? DEFAULT_INTERFACE_SIZE;
+}
+
 const orDefault = (text: string | null, fallback: string): string => (text === null || text === "" ? fallback : text);
 
 export function readStoredPreferences(storage: Pick<Storage, "getItem">): StoredPreferences {
   return {
     slaps: parseSlapCount(storage.getItem(STORAGE_KEYS.slaps)),
     theme: orDefault(storage.getItem(STORAGE_KEYS.theme), "dark"),
+    isHigherContrast: parseStoredOptIn(storage.getItem(STORAGE_KEYS.higherContrast)),
     activeSoundId: orDefault(storage.getItem(STORAGE_KEYS.sound), "default"),
     isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
     isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),
@@ -113,6 +130,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     isUsbMoanerEnabled: parseStoredOptIn(storage.getItem(STORAGE_KEYS.usbEnabled)),
     micSensitivity: parseMicSensitivity(storage.getItem(STORAGE_KEYS.micSensitivity)),
     library: parseStoredLibrary(storage.getItem(STORAGE_KEYS.library)),
+    interfaceSize: parseInterfaceSize(storage.getItem(STORAGE_KEYS.interfaceSize)),
   };
 }
 

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
+import type { InterfaceSize } from "../backend/contract";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { SOUND_CATALOGUE, type SoundEntry } from "../sounds/soundCatalogue";
 import { fakeBackend } from "../testing/fakeBackend";
@@ -15,11 +16,12 @@ interface Start {
   slaps?: number;
   nagsTotal?: number;
   streak?: number;
+  isContrastAskedBySystem?: boolean;
 }
 
 /** The view over real state, as the shell holds it; every setter is also recorded. */
 function show(start: Start = {}) {
-  const seen = { thresholds: [] as number[], sensitivities: [] as number[] };
+  const seen = { thresholds: [] as number[], sensitivities: [] as number[], sizes: [] as InterfaceSize[] };
   const onBack = vi.fn(() => Promise.resolve());
   const onOpenHistory = vi.fn();
   const toggleTheme = vi.fn();
@@ -33,6 +35,8 @@ function show(start: Start = {}) {
     const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(start.isMicSlapEnabled ?? false);
     const [micSensitivity, setMicSensitivity] = useState(0.5);
     const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
+    const [interfaceSize, setInterfaceSize] = useState<InterfaceSize>(100);
+    const [isHigherContrast, setIsHigherContrast] = useState(false);
     return (
       <SettingsView
         backend={fakeBackend().backend}
@@ -63,7 +67,18 @@ function show(start: Start = {}) {
           setIsUsbMoanerEnabled,
         }}
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
-        appearance={{ theme: start.theme ?? "dark", toggleTheme }}
+        appearance={{
+          theme: start.theme ?? "dark",
+          toggleTheme,
+          isHigherContrast,
+          setIsHigherContrast,
+          interfaceSize,
+          setInterfaceSize: (size) => {
+            seen.sizes.push(size);
+            setInterfaceSize(size);
+          },
+        }}
+        isContrastAskedBySystem={start.isContrastAskedBySystem ?? false}
         slaps={start.slaps ?? 0}
         statistics={{ nagsTotal: start.nagsTotal ?? 0, streak: start.streak ?? 0 }}
         onOpenHistory={onOpenHistory}
@@ -76,7 +91,11 @@ function show(start: Start = {}) {
 }
 
 const customField = () => screen.getByRole<HTMLInputElement>("spinbutton", { name: "Custom" });
-const pressedPresets = () => screen.queryAllByRole("button", { pressed: true }).map((button) => button.textContent);
+const pressedIn = (group: string) =>
+  within(screen.getByRole("group", { name: group }))
+    .queryAllByRole("button", { pressed: true })
+    .map((button) => button.textContent);
+const pressedPresets = () => pressedIn("Idle threshold");
 const customBoxSelected = () => customField().closest(".custom-threshold--selected") !== null;
 
 /** One change event per keystroke, each with the field's whole text so far. */
@@ -140,6 +159,19 @@ describe("switches", () => {
   });
 });
 
+describe("interface size", () => {
+  it("offers the five sizes, starts at 100% and sets the one pressed", () => {
+    const { seen } = show();
+    const choices = within(screen.getByRole("group", { name: "Interface size" })).getAllByRole("button");
+    expect(choices.map((button) => button.textContent)).toStrictEqual(["100%", "125%", "150%", "175%", "200%"]);
+    expect(pressedIn("Interface size")).toStrictEqual(["100%"]);
+    fireEvent.click(screen.getByRole("button", { name: "175%" }));
+    expect(seen.sizes).toStrictEqual([175]);
+    expect(pressedIn("Interface size")).toStrictEqual(["175%"]);
+    expect(pressedPresets()).toStrictEqual(["3m"]);
+  });
+});
+
 describe("sensitivity", () => {
   const slider = () => screen.queryByRole<HTMLInputElement>("slider", { name: "Sensitivity Threshold" });
   const note = "Lower value = hyper-sensitive. Detects desk slaps, claps, or shouting.";
@@ -177,7 +209,14 @@ describe("header, tiles and footer", () => {
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
-    expect(sections).toStrictEqual(["Idle Detection", "Presence", "Advanced Detection", "Roast Library", "Startup"]);
+    expect(sections).toStrictEqual([
+      "Idle Detection",
+      "Presence",
+      "Advanced Detection",
+      "Roast Library",
+      "Startup",
+      "Appearance",
+    ]);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 import {
   Bell,
   ChevronLeft,
+  Contrast,
   Mic,
   MonitorUp,
   Moon,
@@ -12,11 +13,14 @@ import {
   Zap,
 } from "lucide-react";
 import type { PageBackend } from "../backend/client";
+import { historyOpener } from "../navigation/viewOpeners";
 import type { ChartSeries } from "../stats/chartBars";
 import { SoundLibrary, type SoundLibraryState } from "../sounds/SoundLibrary";
+import { ContrastSwitch } from "./ContrastSwitch";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
+import { InterfaceSizeChoices } from "./InterfaceSizeChoices";
 import { PresenceSwitches } from "./PresenceSwitches";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
@@ -36,6 +40,8 @@ export interface SettingsViewProps {
   slaps: number;
   /** Nags of all time and the days in a row the user was there. */
   statistics: { nagsTotal: number; streak: number };
+  /** The desktop asks for the higher-contrast look on its own. */
+  isContrastAskedBySystem: boolean;
   /** Opens the chart of the last days, showing `series` first. */
   onOpenHistory: (series: ChartSeries) => void;
   /** Stops any sound, then returns to the dashboard; resolves once done or refused. */
@@ -48,6 +54,7 @@ export interface SettingsViewProps {
  */
 export function SettingsView(props: SettingsViewProps) {
   const { backend, idle, presence, detectors, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
+  const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
   const isLight = appearance.theme === "light";
@@ -59,7 +66,9 @@ export function SettingsView(props: SettingsViewProps) {
     <section className="settings-view glass-panel" aria-label="Settings">
       <header className="settings-view__header">
         <div>
-          <h1 className="settings-view__title gradient-text">Settings</h1>
+          <h1 className="settings-view__title gradient-text" tabIndex={-1}>
+            Settings
+          </h1>
           <p className="settings-view__subtitle">Performance Tuning</p>
         </div>
         <div className="settings-view__actions">
@@ -86,6 +95,7 @@ export function SettingsView(props: SettingsViewProps) {
           top={<Zap className="text-orange-400" size={20} />}
           label="Idle Alerts"
           value={String(statistics.nagsTotal)}
+          opener={historyOpener("nags")}
           onOpen={() => {
             onOpenHistory("nags");
           }}
@@ -94,6 +104,7 @@ export function SettingsView(props: SettingsViewProps) {
           top={<Mic className="stat-tile__mic" size={20} />}
           label="Total Slaps"
           value={String(slaps)}
+          opener={historyOpener("slaps")}
           onOpen={() => {
             onOpenHistory("slaps");
           }}
@@ -102,6 +113,7 @@ export function SettingsView(props: SettingsViewProps) {
           top="🔥"
           label="Day Streak"
           value={String(statistics.streak)}
+          opener={historyOpener("focus")}
           onOpen={() => {
             onOpenHistory("focus");
           }}
@@ -170,6 +182,18 @@ export function SettingsView(props: SettingsViewProps) {
 
         <SettingsSection icon={Power} iconClassName="text-orange-500" title="Startup">
           <StartAtLoginSwitch backend={backend} />
+        </SettingsSection>
+
+        <SettingsSection icon={Contrast} iconClassName="text-indigo-500" title="Appearance" className="presence-section">
+          <ContrastSwitch
+            isHigherContrast={appearance.isHigherContrast}
+            setIsHigherContrast={appearance.setIsHigherContrast}
+            isContrastAskedBySystem={isContrastAskedBySystem}
+          />
+          <InterfaceSizeChoices
+            interfaceSize={appearance.interfaceSize}
+            setInterfaceSize={appearance.setInterfaceSize}
+          />
         </SettingsSection>
       </div>
 

@@ -2,6 +2,8 @@
 // value next to the setter that changes it. The shell holds the state; the
 // groups only say how it is handed over.
 
+import type { InterfaceSize } from "../backend/contract";
+
 /** When the first nag comes, and whether more follow in the same idle period. */
 export interface IdleSettings {
   idleThreshold: number;
@@ -32,4 +34,9 @@ export interface Appearance {
   /** Kept as stored: any text but "light" shows the dark look. */
   theme: string;
   toggleTheme: () => void;
+  interfaceSize: InterfaceSize;
+  setInterfaceSize: (size: InterfaceSize) => void;
+  /** The higher-contrast look as chosen in the view, whatever the desktop asks. */
+  isHigherContrast: boolean;
+  setIsHigherContrast: (on: boolean) => void;
 }

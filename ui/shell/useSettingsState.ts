@@ -28,6 +28,8 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
   const [activeSoundId, setActiveSoundId] = useState(stored.activeSoundId);
   const [sounds, setSounds] = useState<readonly SoundEntry[]>(stored.library.sounds);
   const [theme, setTheme] = useState(stored.theme);
+  const [interfaceSize, setInterfaceSize] = useState(stored.interfaceSize);
+  const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
 
   return {
     idle: { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled },
@@ -51,6 +53,10 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
       toggleTheme: () => {
         setTheme(toggledTheme);
       },
+      interfaceSize,
+      setInterfaceSize,
+      isHigherContrast,
+      setIsHigherContrast,
     },
   };
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "core/interface_size.h"
 
 namespace bonko {
 namespace {
@@ -295,6 +298,23 @@ Decoded<PageStatus> decodePageStatusArgs(const StrictJson& args) {
   if (!count) return reader.error("nagsToday", "expected a non-negative whole number");
   status.nagsToday = *count;
   return status;
+}
+
+Decoded<InterfaceSizeArgs> decodeInterfaceSizeArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "set_interface_size";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  ArgReader reader(kCommand, args);
+  auto percent = reader.requireNumber("percent");
+  if (auto* err = std::get_if<ArgsError>(&percent)) return *err;
+  const double raw = std::get<double>(percent);
+  auto whole = wholeNumber(raw);
+  if (!whole || *whole > 1000 || !isInterfaceSize(static_cast<int>(*whole))) {
+    std::string offered;
+    for (int size : kInterfaceSizes)
+      offered += (offered.empty() ? "" : ", ") + std::to_string(size);
+    return reader.error("percent", "expected one of " + offered);
+  }
+  return InterfaceSizeArgs{static_cast<int>(*whole)};
 }
 
 Decoded<StoreChanges> decodeStoreValuesArgs(const StrictJson& args) {

@@ -49,6 +49,11 @@ struct OpenDialogArgs {
   std::vector<FileFilter> filters;
 };
 
+// One of `kInterfaceSizes`.
+struct InterfaceSizeArgs {
+  int percent = 0;
+};
+
 // For operations that take no arguments: the arguments must still be an object.
 std::optional<ArgsError> requireArgsObject(std::string_view command, const StrictJson& args);
 
@@ -58,6 +63,7 @@ Decoded<ListenArgs> decodeListenArgs(const StrictJson& args);
 Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args);
 Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args);
 Decoded<PageStatus> decodePageStatusArgs(const StrictJson& args);
+Decoded<InterfaceSizeArgs> decodeInterfaceSizeArgs(const StrictJson& args);
 // `values`: each `bonko_` key to its new text, or null when removed. Only the
 // keys' shape and the texts' sizes are checked here; the store checks the rest.
 Decoded<StoreChanges> decodeStoreValuesArgs(const StrictJson& args);

@@ -60,6 +60,13 @@ constexpr Operation kOperations[] = {
          return CommandReply::success(nullptr);
        });
      }},
+    {"set_interface_size",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withDecoded(decodeInterfaceSizeArgs(args), [&](InterfaceSizeArgs a) {
+         h.setInterfaceSize(a.percent);
+         return CommandReply::success(nullptr);
+       });
+     }},
     {"get_idle_time",
      [](const StrictJson& args, CommandHandlers& h) {
        return withoutArgs("get_idle_time", args,

@@ -29,6 +29,8 @@ class CommandHandlers {
   virtual void playSound(std::optional<std::string> name, ReplySink done) = 0;
   virtual std::optional<std::string> stopSound() = 0;
   virtual void showMainWindow() = 0;
+  // The window and the page grown to one of `kInterfaceSizes`, in percent.
+  virtual void setInterfaceSize(int percent) = 0;
   virtual std::uint64_t idleSeconds() = 0;
   virtual void setFeatureConfig(FeatureConfig config) = 0;
   // The page's pause and today's nags, whenever they change: the command line's

@@ -39,7 +39,66 @@ std::optional<RemoteCommand> pauseFor(std::uint64_t seconds) {
   return RemoteCommand{Kind::PauseFor, static_cast<std::uint32_t>(seconds)};
 }
 
+// Well-formed UTF-8 with nothing below a space, no DEL and no C1 control: what
+// may reach a terminal as it is.
+bool printableText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x20 || lead == 0x7f) return false;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2;
+      point = lead & 0x1fU;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3;
+      point = lead & 0x0fU;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4;
+      point = lead & 0x07U;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0U) != 0x80) return false;
+      point = (point << 6U) | (next & 0x3fU);
+    }
+    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    if (overlong || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff) ||
+        (point >= 0x80 && point <= 0x9f)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<RemoteReply> parseRemoteReply(const RemoteCommand& command, std::string_view line) {
+  if (!printableText(line)) return std::nullopt;
+  if (line.starts_with(kReplyErrorPrefix) && line.size() > kReplyErrorPrefix.size()) {
+    return RemoteReply{RemoteReply::Kind::Error,
+                       std::string(line.substr(kReplyErrorPrefix.size()))};
+  }
+  if (command.kind != Kind::Status) {
+    if (line == kReplyOk) return RemoteReply{RemoteReply::Kind::Ok, {}};
+    return std::nullopt;
+  }
+  const auto parsed = nlohmann::json::parse(line, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("paused") ||
+      !parsed["paused"].is_boolean() || !parsed.contains("idleSeconds") ||
+      !parsed["idleSeconds"].is_number_unsigned()) {
+    return std::nullopt;
+  }
+  return RemoteReply{RemoteReply::Kind::Status, std::string(line)};
+}
 
 std::string remoteCommandLine(const RemoteCommand& command) {
   if (command.kind == Kind::PauseFor)

@@ -68,4 +68,16 @@ std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
 inline constexpr std::string_view kReplyOk = "ok";
 inline constexpr std::string_view kReplyErrorPrefix = "error ";
 
+// A reply as a later start takes it: only what a running Bonko says to that
+// command, and nothing a terminal would act on (control characters, C1 or C0,
+// malformed UTF-8); anything else is no reply at all.
+struct RemoteReply {
+  enum class Kind : std::uint8_t { Ok, Error, Status };
+  Kind kind = Kind::Ok;
+  std::string text;  // the error's reason, or the status line
+
+  bool operator==(const RemoteReply&) const = default;
+};
+std::optional<RemoteReply> parseRemoteReply(const RemoteCommand& command, std::string_view line);
+
 }  // namespace bonko

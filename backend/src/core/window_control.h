@@ -10,6 +10,9 @@ class WindowControl {
   virtual void show() = 0;
   virtual void unminimize() = 0;
   virtual void focus() = 0;
+  // Grows the window and its page to `percent` (one of `kInterfaceSizes`) of the
+  // designed size, cut to the screen's height.
+  virtual void setInterfaceSize(int percent) = 0;
 };
 
 // What opening the window means, from the tray or from the page: shown,

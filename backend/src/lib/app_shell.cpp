@@ -9,6 +9,7 @@
 #include "audio/ffmpeg_sound.h"
 #include "audio/microphone_thread.h"
 #include "audio/playback_thread.h"
+#include "core/interface_size.h"
 #include "devices/usb_sentinel.h"
 #include "lib/console_lines.h"
 #include "lib/setup_hook.h"
@@ -20,6 +21,7 @@ namespace bonko {
 namespace {
 
 Q_LOGGING_CATEGORY(lcStore, "bonko.store")
+Q_LOGGING_CATEGORY(lcAutostart, "bonko.autostart")
 
 // In the same data folder as the web profile, beside its `webengine` folder.
 std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
@@ -33,6 +35,13 @@ std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
 constexpr int kNoTrayWaitMs = 5000;
 
 constexpr int kSetupHookLatestMs = 3000;
+
+std::optional<std::string_view> storedText(const DurableStore& store, std::string_view key) {
+  const auto& values = store.values();
+  const auto found = values.find(std::string(key));
+  if (found == values.end()) return std::nullopt;
+  return found->second;
+}
 
 // What the window shows instead of the page when a test loads the page itself.
 constexpr char kStandInUrl[] = "bonko://localhost/bonko.svg";
@@ -103,9 +112,12 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
       *storeFiles_, [](const std::string& line) { qCWarning(lcStore, "%s", line.c_str()); });
   store_->open();
   window_ = std::make_unique<MainWindow>(context.mainWindow, profile_.get());
+  // Sized before anything can show it: the page sends its choice again once it
+  // runs, but the window may be asked to show before then.
+  window_->setInterfaceSize(storedInterfaceSize(storedText(*store_, kInterfaceSizeStoreKey)));
   dialogs_ = std::make_unique<QtFileDialogs>(window_.get());
   AutostartProgram autostart{
-      .executable = QCoreApplication::applicationFilePath().toStdU16String(),
+      .executable = runningProgramFile(),
       .applicationId = context.product.identifier.toStdString(),
       .name = context.product.name.toStdString(),
       .comment = context.product.description.toStdString(),
@@ -113,7 +125,12 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   commands_ = std::make_unique<BackendCommands>(
       app, PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow},
       makeAutostart(std::move(autostart)), *window_, *dialogs_, subscriptions_,
-      BackendCommands::Options{.startInTray = startInTray, .store = store_.get()});
+      BackendCommands::Options{
+          .startInTray = startInTray,
+          .store = store_.get(),
+          .logAutostart =
+              [](const std::string& line) { qCWarning(lcAutostart, "%s", line.c_str()); },
+      });
   bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *commands_, subscriptions_);
   channel_ = std::make_unique<QWebChannel>();
   channel_->registerObject(QStringLiteral("bonko"), bridge_.get());

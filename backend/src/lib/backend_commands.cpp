@@ -17,7 +17,8 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       dialogs_(dialogs),
       subscriptions_(subscriptions),
       showRequestsHeld_(options.startInTray),
-      store_(options.store) {}
+      store_(options.store),
+      logAutostart_(std::move(options.logAutostart)) {}
 
 void BackendCommands::playSound(std::optional<std::string> name, ReplySink done) {
   app_.plays().play(name, [done = std::move(done)](std::optional<std::string> error) {
@@ -26,6 +27,8 @@ void BackendCommands::playSound(std::optional<std::string> name, ReplySink done)
 }
 
 std::optional<std::string> BackendCommands::stopSound() { return app_.plays().stop(); }
+
+void BackendCommands::setInterfaceSize(int percent) { window_.setInterfaceSize(percent); }
 
 void BackendCommands::showMainWindow() {
   if (showRequestsHeld_) return;
@@ -82,12 +85,21 @@ void BackendCommands::openFileDialog(OpenDialogArgs args, ReplySink done) {
 
 std::variant<bool, std::string> BackendCommands::autostartEnabled() {
   if (!autostart_) return std::string("Starting at login is not available on this system");
-  return autostart_->isEnabled();
+  auto state = autostart_->isEnabled();
+  if (const auto* error = std::get_if<std::string>(&state)) {
+    logAutostart_("Could not read start at login: " + *error);
+  }
+  return state;
 }
 
 std::optional<std::string> BackendCommands::setAutostart(bool enabled) {
   if (!autostart_) return "Starting at login is not available on this system";
-  return autostart_->setEnabled(enabled);
+  auto error = autostart_->setEnabled(enabled);
+  if (error) {
+    logAutostart_(std::string("Could not turn ") + (enabled ? "on" : "off") +
+                  " start at login: " + *error);
+  }
+  return error;
 }
 
 }  // namespace bonko

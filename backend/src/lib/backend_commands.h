@@ -26,6 +26,8 @@ class BackendCommands final : public CommandHandlers {
     bool startInTray = false;
     // The page's durable store, opened; without one the page keeps only its own copy.
     DurableStore* store = nullptr;
+    // Where a line goes that says why start at login could not be read or switched.
+    std::function<void(const std::string&)> logAutostart = [](const std::string&) {};
   };
 
   BackendCommands(AppHandle app, PresenceInputs presence, std::unique_ptr<Autostart> autostart,
@@ -35,6 +37,7 @@ class BackendCommands final : public CommandHandlers {
   void playSound(std::optional<std::string> name, ReplySink done) override;
   std::optional<std::string> stopSound() override;
   void showMainWindow() override;
+  void setInterfaceSize(int percent) override;
   // The time since the user was last there: input, or presence the user left on
   // (a call, a presentation), or a locked screen or sleep, which start it over.
   std::uint64_t idleSeconds() override;
@@ -82,6 +85,7 @@ class BackendCommands final : public CommandHandlers {
   // The page's requests to show the window are ignored (see `Options`).
   bool showRequestsHeld_;
   DurableStore* store_;
+  std::function<void(const std::string&)> logAutostart_;
   TrayControl* tray_ = nullptr;
   std::string_view tooltip_;
   PageStatus pageStatus_;

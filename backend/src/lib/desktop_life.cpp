@@ -9,31 +9,42 @@
 
 namespace bonko {
 
-std::unique_ptr<SingleInstance> claimInstance(const AppContext& context, bool startInTray,
-                                              bool& handedOver) {
-  handedOver = false;
+InstanceClaim claimInstance(const AppContext& context, bool startInTray) {
+  const auto place = channelPlace(context.product.identifier.toStdString());
+  if (const auto* none = std::get_if<NoChannelPlace>(&place)) {
+    // Without a folder of its own the lock and the channel would be where other
+    // users can reach them; two Bonkos would be as bad, so none runs.
+    printLine("Bonko cannot make sure it runs only once, so it does not start: " + none->reason);
+    return {nullptr, InstanceClaim::Verdict::Refused};
+  }
   const RemoteCommand start{startInTray ? RemoteCommand::Kind::StayHidden
                                         : RemoteCommand::Kind::Show};
-  auto outcome =
-      SingleInstance::claim(instanceDir(), instanceName(context.product.identifier), start);
+  auto outcome = SingleInstance::claim(std::get<ChannelPlace>(place), start);
   if (auto* claimed = std::get_if<SingleInstance::Claimed>(&outcome)) {
-    return std::move(claimed->instance);
+    return {std::move(claimed->instance), InstanceClaim::Verdict::Run};
+  }
+  if (const auto* held = std::get_if<SingleInstance::HeldElsewhere>(&outcome)) {
+    printLine("Bonko does not start a second time: " + held->reason.toStdString());
+    return {nullptr, InstanceClaim::Verdict::Refused};
   }
   if (const auto* failed = std::get_if<SingleInstance::Failed>(&outcome)) {
     printLine("Could not make sure Bonko runs only once: " + failed->reason.toStdString());
-    return nullptr;
+    return {nullptr, InstanceClaim::Verdict::Run};
   }
-  handedOver = true;
-  return nullptr;
+  return {nullptr, InstanceClaim::Verdict::HandedOver};
 }
 
 int sendToRunningInstance(const QString& applicationId, const RemoteCommand& command) {
   // Quitting takes a moment (the page and its profile are written and torn down);
   // a script that runs `bonko --quit && bonko` must not find the old one still there.
   constexpr int kQuitWaitMs = 15000;
-  const QString dir = instanceDir();
-  const QString name = instanceName(applicationId);
-  const auto outcome = SingleInstance::send(dir, name, command);
+  const auto found = channelPlace(applicationId.toStdString());
+  if (const auto* none = std::get_if<NoChannelPlace>(&found)) {
+    printLine("bonko: cannot reach Bonko: " + none->reason);
+    return kExitNotRunning;
+  }
+  const auto& place = std::get<ChannelPlace>(found);
+  const auto outcome = SingleInstance::send(place, command);
   if (std::holds_alternative<SingleInstance::NotRunning>(outcome)) {
     printLine("bonko: Bonko is not running");
     return kExitNotRunning;
@@ -42,15 +53,19 @@ int sendToRunningInstance(const QString& applicationId, const RemoteCommand& com
     printLine("bonko: " + silent->reason.toStdString());
     return kExitNotRunning;
   }
-  const std::string& line = std::get<SingleInstance::Answered>(outcome).line;
-  if (line.starts_with(kReplyErrorPrefix)) {
-    printLine("bonko: " + line.substr(kReplyErrorPrefix.size()));
+  const auto reply = parseRemoteReply(command, std::get<SingleInstance::Answered>(outcome).line);
+  if (!reply) {
+    printLine("bonko: the answer on Bonko's channel is not one Bonko gives");
     return kExitNotRunning;
   }
-  if (command.kind == RemoteCommand::Kind::Status) {
-    std::cout << line << std::endl;
+  if (reply->kind == RemoteReply::Kind::Error) {
+    printLine("bonko: " + reply->text);
+    return kExitNotRunning;
+  }
+  if (reply->kind == RemoteReply::Kind::Status) {
+    std::cout << reply->text << std::endl;
   } else if (command.kind == RemoteCommand::Kind::Quit &&
-             !SingleInstance::waitUntilGone(dir, name, kQuitWaitMs)) {
+             !SingleInstance::waitUntilGone(place, kQuitWaitMs)) {
     printLine("bonko: Bonko was asked to quit but is still running");
     return kExitNotRunning;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <cstdint>
 #include <memory>
 
 #include "lib/app_context.h"
@@ -8,10 +9,16 @@
 
 namespace bonko {
 
-// The one instance, or nullptr when this start has handed over to the running
-// one (`handedOver` set) or runs without the guard (said on standard error).
-std::unique_ptr<SingleInstance> claimInstance(const AppContext& context, bool startInTray,
-                                              bool& handedOver);
+// Whether this start runs: as the one instance, or without the guard when the
+// lock cannot be had but nobody else holds it (said on standard error); or it has
+// handed over to the running one; or it must not run (no private place for the
+// lock and channel, or a Bonko holds the lock and cannot be told; said too).
+struct InstanceClaim {
+  enum class Verdict : std::uint8_t { Run, HandedOver, Refused };
+  std::unique_ptr<SingleInstance> instance;
+  Verdict verdict = Verdict::Run;
+};
+InstanceClaim claimInstance(const AppContext& context, bool startInTray);
 
 // A start that only drives the running instance (`bonko --pause 30m` and the
 // like): passes the command on, prints what a script needs, and gives the exit

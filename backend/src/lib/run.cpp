@@ -78,9 +78,10 @@ int run(int argc, char** argv) {
   }
 
   QApplication qapp(argc, argv);
-  bool handedOver = false;
-  const std::unique_ptr<SingleInstance> instance = claimInstance(*context, startInTray, handedOver);
-  if (handedOver) return 0;
+  InstanceClaim claim = claimInstance(*context, startInTray);
+  if (claim.verdict == InstanceClaim::Verdict::HandedOver) return 0;
+  if (claim.verdict == InstanceClaim::Verdict::Refused) return kStartFailureExitCode;
+  const std::unique_ptr<SingleInstance> instance = std::move(claim.instance);
   states->soundDirs = soundSearchDirs();  // needs the application object for its folder
   QApplication::setApplicationDisplayName(context->product.name);
   // Lets the desktop match the window to the installed menu entry and its icon

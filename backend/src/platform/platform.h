@@ -31,6 +31,10 @@ PresenceTime presenceTimeNow();
 // the program then runs without the USB sentinel.
 std::unique_ptr<DeviceWatcher> makeDeviceWatcher();
 
+// The running program's file, absolute, named as the system names it (bytes on
+// Linux, where a name need not be UTF-8); empty when it cannot be told.
+std::filesystem::path runningProgramFile();
+
 // Starting the program with the user's session; null where nothing can.
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram program);
 
@@ -40,6 +44,11 @@ std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder);
 // Whether a GPU this user may draw with is there; without one the page is drawn
 // in plain software.
 bool gpuDrawingAvailable();
+
+// Whether the user has asked the desktop for less motion (its animations off):
+// the page is then drawn as for `prefers-reduced-motion: reduce`. Read once, at
+// start, before any thread of the program's own.
+bool desktopAsksForLessMotion();
 
 // Whether the engine's sandbox cannot start for this process, so the engine must
 // run without it.

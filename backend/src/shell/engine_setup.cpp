@@ -65,6 +65,9 @@ EngineEnvironment configureWebEngine() {
   flags += " --no-unsandboxed-zygote";
   // Only the engine's own fatal errors may reach standard error.
   flags += " --log-level=3";
+  // GNOME's and KDE's "no animations" never reach the engine by themselves, and
+  // the page's still frames depend on them.
+  if (desktopAsksForLessMotion()) flags += " --force-prefers-reduced-motion";
 
   // The page's script polls once a second and reacts to clicks: the interpreter
   // alone is ample, and leaving out V8's optimising compilers keeps their code and
@@ -83,6 +86,11 @@ EngineEnvironment configureWebEngine() {
     environment.setUnlessUserDid("QT_XCB_GL_INTEGRATION", "none");
   }
   environment.set("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+
+  // On Linux the engine builds no accessibility tree of the page unless this is
+  // set: a screen reader would find the window and an empty document in it.
+  // The tree is still only built once an assistive technology is there.
+  environment.setUnlessUserDid("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 
   if (engineSandboxUnavailable()) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
 

@@ -3,7 +3,9 @@
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "shell/bonko_page.h"
 #include "shell/window_config.h"
@@ -33,11 +35,30 @@ bool isZoomGesture(QEvent* event) {
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowConfig& config, QWebEngineProfile* profile) {
+MainWindow::MainWindow(const WindowConfig& config, QWebEngineProfile* profile) : config_(config) {
   setPage(new BonkoPage(profile, this));  // a child: torn down with the window
   setWindowTitle(config.title);
   setFixedSize(config.width, config.height);
   setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void MainWindow::setInterfaceSize(int percent) {
+  interfaceSize_ = percent;
+  fitToInterfaceSize();
+}
+
+void MainWindow::fitToInterfaceSize() {
+  std::optional<int> available;
+  if (const QScreen* shownOn = screen()) {
+    // The title bar and borders also need room; they are known once the window
+    // manager has framed the window, and before that are taken as none.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    available = shownOn->availableGeometry().height() - frame.top() - frame.bottom();
+  }
+  const WindowSize size =
+      grownWindowSize({config_.width, config_.height}, interfaceSize_, available);
+  setFixedSize(size.width, size.height);
+  page()->setZoomFactor(zoomFactorFor(interfaceSize_));
 }
 
 void MainWindow::show() { QWebEngineView::show(); }
@@ -51,6 +72,12 @@ void MainWindow::unminimize() {
 void MainWindow::focus() {
   raise();
   activateWindow();
+}
+
+// The screen it comes up on may be another than the one it was sized for.
+void MainWindow::showEvent(QShowEvent* event) {
+  fitToInterfaceSize();
+  QWebEngineView::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

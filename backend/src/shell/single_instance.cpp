@@ -1,13 +1,13 @@
 #include "shell/single_instance.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
+
+#include "shell/log_categories.h"
 
 namespace bonko {
 namespace {
@@ -26,36 +26,58 @@ constexpr qint64 kMaxReplyBytes = 4096;
 constexpr int kRequestWaitMs = 10000;
 constexpr int kGonePollMs = 100;
 
-QString socketAddress(const QString& dir, const QString& name) {
-#ifdef _WIN32
-  Q_UNUSED(dir);
-  return name;
-#else
-  return QDir(dir).filePath(name + QStringLiteral(".socket"));
-#endif
+QString lockPath(const ChannelPlace& place) {
+  return QString::fromStdU16String(place.lockFile.u16string());
 }
 
-QString lockPath(const QString& dir, const QString& name) {
-  return QDir(dir).filePath(name + QStringLiteral(".lock"));
-}
-
-std::unique_ptr<QLockFile> makeLock(const QString& dir, const QString& name) {
-  auto lock = std::make_unique<QLockFile>(lockPath(dir, name));
+std::unique_ptr<QLockFile> makeLock(const ChannelPlace& place) {
+  auto lock = std::make_unique<QLockFile>(lockPath(place));
   // Only a lock whose process is gone is stale: by default an old lock counts as
   // stale too, and a Bonko that had run for a while would lose it to a new start.
   lock->setStaleLockTime(0);
   return lock;
 }
 
-// Whether a live process holds the lock. Taking it to find out is only a look:
-// it is let go at once.
-bool lockHeld(const QString& dir, const QString& name) {
-  auto lock = makeLock(dir, name);
-  if (lock->tryLock(0)) {
-    lock->unlock();
-    return false;
+// Whether a live process holds the lock, and which (0 while it is still writing
+// its name into the lock). Taking it to find out is only a look: it is let go at once.
+struct LockHolder {
+  bool held = false;
+  qint64 pid = 0;
+};
+LockHolder lockHolder(QLockFile& lock) {
+  if (lock.tryLock(0)) {
+    lock.unlock();
+    return {};
   }
-  return lock->error() == QLockFile::LockFailedError;
+  if (lock.error() != QLockFile::LockFailedError) return {};
+  LockHolder holder{.held = true};
+  QString host;
+  QString application;
+  if (!lock.getLockInfo(&holder.pid, &host, &application)) holder.pid = 0;
+  return holder;
+}
+LockHolder lockHolder(const ChannelPlace& place) { return lockHolder(*makeLock(place)); }
+
+// Connects to the lock holder's channel, or says why not: nothing listens (yet),
+// or what listens is not the lock holder, which is then told nothing.
+struct Connection {
+  std::unique_ptr<QLocalSocket> socket;
+  QString refused;
+};
+Connection connectTo(const ChannelPlace& place, qint64 holderPid) {
+  if (holderPid == 0) return {};
+  const auto outcome = connectToChannel(place, holderPid);
+  if (const auto* wrong = std::get_if<ChannelWrongPeer>(&outcome)) {
+    return {nullptr, QString::fromStdString(wrong->reason)};
+  }
+  const auto* connected = std::get_if<ChannelConnected>(&outcome);
+  if (connected == nullptr) return {};
+  auto socket = std::make_unique<QLocalSocket>();
+  if (!socket->setSocketDescriptor(connected->handle)) {
+    closeChannelHandle(connected->handle);
+    return {};
+  }
+  return {std::move(socket), {}};
 }
 
 // One request line out, one reply line back.
@@ -82,84 +104,109 @@ std::optional<std::string> exchange(QLocalSocket& socket, const RemoteCommand& c
 
 }  // namespace
 
-SingleInstance::Outcome SingleInstance::claim(const QString& dir, const QString& name,
+SingleInstance::Outcome SingleInstance::claim(const ChannelPlace& place,
                                               const RemoteCommand& startCommand) {
-  if (!QDir().mkpath(dir)) return Failed{QStringLiteral("cannot create %1").arg(dir)};
-  auto lock = makeLock(dir, name);
-  const QString address = socketAddress(dir, name);
+  auto lock = makeLock(place);
   if (!lock->tryLock(0)) {
     if (lock->error() != QLockFile::LockFailedError) {
-      return Failed{QStringLiteral("cannot write the lock file in %1").arg(dir)};
+      return Failed{QStringLiteral("cannot write the lock file %1").arg(lockPath(place))};
     }
+    QString refused;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-      QLocalSocket socket;
-      socket.connectToServer(address);
-      if (socket.waitForConnected(kConnectWaitMs)) {
+      auto connection = connectTo(place, lockHolder(*lock).pid);
+      if (connection.socket && connection.socket->waitForConnected(kConnectWaitMs)) {
         // Told is enough: what the running one does with a plain start is its affair.
-        exchange(socket, startCommand, kWriteWaitMs);
+        exchange(*connection.socket, startCommand, kWriteWaitMs);
         return HandedOver{};
+      }
+      if (!connection.refused.isEmpty()) refused = connection.refused;
+      if (!lockHolder(*lock).held) {
+        // It ended meanwhile: this start is the instance after all.
+        return claim(place, startCommand);
       }
       QThread::msleep(kConnectWaitMs);
     }
-    return Failed{QStringLiteral("another Bonko holds the lock but does not answer")};
+    if (!refused.isEmpty()) {
+      return HeldElsewhere{QStringLiteral("another Bonko holds the lock, and what answers on its "
+                                          "channel is not that Bonko: %1")
+                               .arg(refused)};
+    }
+    return HeldElsewhere{QStringLiteral("another Bonko holds the lock but does not answer")};
   }
-  // Whatever socket is there was left by a run that ended without cleaning up.
-  QLocalServer::removeServer(address);
-  auto server = std::make_unique<QLocalServer>();
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(address)) {
-    return Failed{QStringLiteral("cannot listen on %1: %2").arg(address, server->errorString())};
+  auto instance = std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock)));
+  SingleInstance* self = instance.get();
+  auto listening = listenOnChannel(
+      place, {.accepted =
+                  [self](ChannelHandle connection) {
+                    // Queued to the main thread; the listener, and with it this thread's
+                    // calls, ends before the object does.
+                    QMetaObject::invokeMethod(
+                        self, [self, connection] { self->serveConnection(connection); },
+                        Qt::QueuedConnection);
+                  },
+              .refused =
+                  [](const std::string& why) {
+                    qCWarning(lcShell).noquote()
+                        << "one-instance channel: closed unread," << QString::fromStdString(why);
+                  }});
+  if (auto* error = std::get_if<std::string>(&listening)) {
+    return Failed{QString::fromStdString(*error)};
   }
-  return Claimed{
-      std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), std::move(server)))};
+  instance->listener_ = std::move(std::get<std::unique_ptr<ChannelListener>>(listening));
+  return Claimed{std::move(instance)};
 }
 
-SingleInstance::SendOutcome SingleInstance::send(const QString& dir, const QString& name,
+SingleInstance::SendOutcome SingleInstance::send(const ChannelPlace& place,
                                                  const RemoteCommand& command) {
-  const QString address = socketAddress(dir, name);
+  QString refused;
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-    QLocalSocket socket;
-    socket.connectToServer(address);
-    if (socket.waitForConnected(kConnectWaitMs)) {
-      auto reply = exchange(socket, command, kReplyWaitMs);
+    // Nobody holding the lock: not running, said at once, as a status bar asks
+    // often. A held lock whose holder does not listen yet is a Bonko still starting.
+    const LockHolder holder = lockHolder(place);
+    if (!holder.held) return NotRunning{};
+    auto connection = connectTo(place, holder.pid);
+    if (connection.socket) {
+      auto reply = exchange(*connection.socket, command, kReplyWaitMs);
       if (!reply) return NoAnswer{QStringLiteral("Bonko did not answer")};
       return Answered{std::move(*reply)};
     }
-    // Nobody listening and nobody holding the lock: not running, said at once,
-    // as a status bar asks often. A held lock is a Bonko still starting.
-    if (!lockHeld(dir, name)) return NotRunning{};
+    if (!connection.refused.isEmpty()) refused = connection.refused;
     QThread::msleep(kConnectWaitMs);
+  }
+  if (!refused.isEmpty()) {
+    return NoAnswer{
+        QStringLiteral("not talking to what answers on Bonko's channel: %1").arg(refused)};
   }
   return NoAnswer{QStringLiteral("Bonko holds its lock but does not listen")};
 }
 
-bool SingleInstance::waitUntilGone(const QString& dir, const QString& name, int timeoutMs) {
+bool SingleInstance::waitUntilGone(const ChannelPlace& place, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
-  while (lockHeld(dir, name)) {
+  while (lockHolder(place).held) {
     if (deadline.hasExpired()) return false;
     QThread::msleep(kGonePollMs);
   }
   return true;
 }
 
-SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock,
-                               std::unique_ptr<QLocalServer> server)
-    : lock_(std::move(lock)), server_(std::move(server)) {
-  connect(server_.get(), &QLocalServer::newConnection, this, [this] { serveConnection(); });
-}
+SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}
 
-SingleInstance::~SingleInstance() {
-  server_->close();  // removes the socket file
-}
+SingleInstance::~SingleInstance() = default;
 
-void SingleInstance::serveConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-    QTimer::singleShot(kRequestWaitMs, socket, [socket] {
-      if (!socket->property("bonkoRequest").toBool()) socket->abort();
-    });
+void SingleInstance::serveConnection(ChannelHandle connection) {
+  auto* socket = new QLocalSocket(this);
+  if (!socket->setSocketDescriptor(connection)) {
+    qCWarning(lcShell) << "one-instance channel: cannot take a connection:"
+                       << socket->errorString();
+    closeChannelHandle(connection);
+    delete socket;
+    return;
   }
+  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+  QTimer::singleShot(kRequestWaitMs, socket, [socket] {
+    if (!socket->property("bonkoRequest").toBool()) socket->abort();
+  });
 }
 
 void SingleInstance::readRequest(QLocalSocket* socket) {
@@ -195,22 +242,6 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     return;
   }
   handler_(*command, std::move(reply));
-}
-
-QString instanceDir() {
-#ifdef _WIN32
-  return QDir::tempPath();
-#else
-  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-#endif
-}
-
-QString instanceName(const QString& applicationId) {
-#ifdef _WIN32
-  return applicationId + QLatin1Char('-') + qEnvironmentVariable("USERNAME");
-#else
-  return applicationId;
-#endif
 }
 
 }  // namespace bonko

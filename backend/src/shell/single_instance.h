@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "core/remote_command.h"
+#include "platform/instance_channel.h"
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace bonko {
@@ -20,7 +20,9 @@ namespace bonko {
 // lost. The first start holds a lock file and listens on a local socket beside
 // it; a later start finds the lock taken, tells the running one what it came
 // for (show the window, stay hidden, or a command from the command line), and
-// exits. Each connection carries one request line and one reply line.
+// exits. Each connection carries one request line and one reply line, and
+// either end talks only to a peer the platform's channel vouches for: this user's
+// processes, and from a later start's side only the process holding the lock.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -35,17 +37,22 @@ class SingleInstance final : public QObject {
   };
   // Another instance runs and has been told.
   struct HandedOver {};
-  // Neither: the reason, for one line on standard error. The caller runs on
-  // without the guard rather than leave the user with no Bonko at all.
+  // A live process holds the lock and cannot be told: a second Bonko would run
+  // beside it, so this start does not run.
+  struct HeldElsewhere {
+    QString reason;
+  };
+  // Neither: the reason, for one line on standard error. No other instance holds
+  // the lock, so the caller runs on without the guard rather than leave the user
+  // with no Bonko at all.
   struct Failed {
     QString reason;
   };
-  using Outcome = std::variant<Claimed, HandedOver, Failed>;
+  using Outcome = std::variant<Claimed, HandedOver, HeldElsewhere, Failed>;
 
-  // `dir` holds the lock file and (on Unix) the socket; `name` names both.
   // `startCommand` (show, or stay hidden) is what a running instance is told.
   // Needs the application object, not its event loop.
-  static Outcome claim(const QString& dir, const QString& name, const RemoteCommand& startCommand);
+  static Outcome claim(const ChannelPlace& place, const RemoteCommand& startCommand);
 
   // For a start that only drives the running instance: never takes the lock for
   // longer than a look, and works without an application object's event loop.
@@ -57,10 +64,10 @@ class SingleInstance final : public QObject {
     QString reason;
   };
   using SendOutcome = std::variant<Answered, NotRunning, NoAnswer>;
-  static SendOutcome send(const QString& dir, const QString& name, const RemoteCommand& command);
+  static SendOutcome send(const ChannelPlace& place, const RemoteCommand& command);
 
   // After a quit: whether the instance let go of its lock (it has ended) in time.
-  static bool waitUntilGone(const QString& dir, const QString& name, int timeoutMs);
+  static bool waitUntilGone(const ChannelPlace& place, int timeoutMs);
 
   ~SingleInstance() override;
 
@@ -69,20 +76,14 @@ class SingleInstance final : public QObject {
   }
 
  private:
-  SingleInstance(std::unique_ptr<QLockFile> lock, std::unique_ptr<QLocalServer> server);
-  void serveConnection();
+  explicit SingleInstance(std::unique_ptr<QLockFile> lock);
+  void serveConnection(ChannelHandle connection);
   void readRequest(QLocalSocket* socket);
 
   std::unique_ptr<QLockFile> lock_;
-  std::unique_ptr<QLocalServer> server_;
   std::function<void(const RemoteCommand&, Reply)> handler_;
+  // Last: its thread hands connections to this object until it is gone.
+  std::unique_ptr<ChannelListener> listener_;
 };
-
-// The folder and name the program's one instance is kept under: the user's
-// runtime folder on Unix (private to the user, emptied at log-out), the user's
-// temporary folder on Windows, where local sockets are named pipes shared by the
-// whole machine, so the name carries the user's.
-QString instanceDir();
-QString instanceName(const QString& applicationId);
 
 }  // namespace bonko

@@ -30,6 +30,10 @@ class RecordingHandlers final : public CommandHandlers {
     return std::nullopt;
   }
   void showMainWindow() override { ran.push_back("show_main_window"); }
+  void setInterfaceSize(int percent) override {
+    ran.push_back("set_interface_size");
+    interfaceSize = percent;
+  }
   std::uint64_t idleSeconds() override {
     ran.push_back("get_idle_time");
     return 42;
@@ -72,6 +76,7 @@ class RecordingHandlers final : public CommandHandlers {
   }
 
   std::optional<PageStatus> status;
+  std::optional<int> interfaceSize;
   std::optional<OpenDialogArgs> dialogArgs;
   ReplySink dialogDone;
   std::variant<bool, std::string> autostartState = false;
@@ -114,6 +119,8 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
       {"stop_sound", R"({})", nullptr},
       {"stop_sound", R"({"unused":1})", nullptr},
       {"show_main_window", R"({})", nullptr},
+      {"set_interface_size", R"({"percent":100})", nullptr},
+      {"set_interface_size", R"({"percent":175.0})", nullptr},
       {"get_idle_time", R"({})", 42},
       {"set_feature_config", kGoodFeatureArgs, nullptr},
       {"set_feature_config",
@@ -169,6 +176,9 @@ TEST(CommandDispatch, DecodesArgumentValues) {
                        R"({"isPaused":true,"pausedUntil":1797030000000,"nagsToday":3})", handlers)
                   .ok);
   EXPECT_EQ(handlers.status, (PageStatus{true, 1797030000000, 3}));
+
+  ASSERT_TRUE(answerOf("main", "set_interface_size", R"({"percent":150})", handlers).ok);
+  EXPECT_EQ(handlers.interfaceSize, 150);
 
   ASSERT_TRUE(answerOf("main", "play_sound", R"({"name":null})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, std::nullopt);
@@ -235,6 +245,27 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
        "number"},
       {"main", "report_status", R"({"isPaused":1,"nagsToday":1})",
        "invalid args `isPaused` for command `report_status`: expected a boolean, found number"},
+      {"main", "set_interface_size", R"({})",
+       "invalid args `percent` for command `set_interface_size`: missing required key `percent`"},
+      {"main", "set_interface_size", R"({"percent":"150"})",
+       "invalid args `percent` for command `set_interface_size`: expected a number, found string"},
+      {"main", "set_interface_size", R"({"percent":150,"percent":200})",
+       "invalid args `percent` for command `set_interface_size`: duplicate field `percent`"},
+      {"main", "set_interface_size", R"({"percent":120})",
+       "invalid args `percent` for command `set_interface_size`: expected one of 100, 125, 150, "
+       "175, 200"},
+      {"main", "set_interface_size", R"({"percent":150.5})",
+       "invalid args `percent` for command `set_interface_size`: expected one of 100, 125, 150, "
+       "175, 200"},
+      {"main", "set_interface_size", R"({"percent":-100})",
+       "invalid args `percent` for command `set_interface_size`: expected one of 100, 125, 150, "
+       "175, 200"},
+      {"main", "set_interface_size", R"({"percent":1e300})",
+       "invalid args `percent` for command `set_interface_size`: expected one of 100, 125, 150, "
+       "175, 200"},
+      {"main", "set_interface_size", R"({"percent":4294967396})",
+       "invalid args `percent` for command `set_interface_size`: expected one of 100, 125, 150, "
+       "175, 200"},
       {"main", "store_values", R"({})",
        "invalid args `values` for command `store_values`: missing required key `values`"},
       {"main", "store_values", R"({"values":[]})",

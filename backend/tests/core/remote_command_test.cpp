@@ -101,5 +101,63 @@ TEST(RemoteCommand, StatusIsOneLineOfJson) {
             R"("nagsToday":4,"storage":"failing"})");
 }
 
+TEST(RemoteCommand, OnlyRepliesABonkoGivesAreTaken) {
+  using Reply = RemoteReply::Kind;
+  const RemoteCommand quit{Kind::Quit};
+  const RemoteCommand status{Kind::Status};
+  const std::string goodStatus = statusLine(PageStatus{}, 12, std::nullopt);
+  struct Case {
+    RemoteCommand command;
+    std::string line;
+    std::optional<RemoteReply> reply;
+  };
+  const Case cases[] = {
+      {quit, "ok", RemoteReply{Reply::Ok, {}}},
+      {quit, "error the page is being loaded again",
+       RemoteReply{Reply::Error, "the page is being loaded again"}},
+      {status, goodStatus, RemoteReply{Reply::Status, goodStatus}},
+      {status, "error Bonko is still starting",
+       RemoteReply{Reply::Error, "Bonko is still starting"}},
+      {status, R"({"paused":false,"idleSeconds":3,"note":"caf\u00e9 \u001b"})",
+       RemoteReply{Reply::Status, R"({"paused":false,"idleSeconds":3,"note":"caf\u00e9 \u001b"})"}},
+      {status, "{\"paused\":true,\"idleSeconds\":1,\"name\":\"Zoë\"}",
+       RemoteReply{Reply::Status, "{\"paused\":true,\"idleSeconds\":1,\"name\":\"Zoë\"}"}},
+      // A reply the command does not get.
+      {quit, goodStatus, std::nullopt},
+      {status, "ok", std::nullopt},
+      {quit, "OK", std::nullopt},
+      {quit, "ok ", std::nullopt},
+      {quit, "error ", std::nullopt},
+      {quit, "", std::nullopt},
+      // Not the status line.
+      {status, "[]", std::nullopt},
+      {status, R"({"paused":"no","idleSeconds":3})", std::nullopt},
+      {status, R"({"paused":false,"idleSeconds":-3})", std::nullopt},
+      {status, R"({"idleSeconds":3})", std::nullopt},
+      {status, R"({"paused":false,"idleSeconds":3)", std::nullopt},
+      // What a terminal would act on: escapes, C1 controls, malformed UTF-8.
+      {quit, "error \x1b]0;owned\x07", std::nullopt},
+      {quit, "error a\rb", std::nullopt},
+      {quit, "error tab\there", std::nullopt},
+      {quit, "error del\x7f", std::nullopt},
+      {quit,
+       "error \xc2\x9b"
+       "31m",
+       std::nullopt},                          // CSI as one C1 character
+      {quit, "error \xc2\x85", std::nullopt},  // NEL
+      {status, "{\"paused\":false,\"idleSeconds\":3,\"x\":\"\x1b[2J\"}", std::nullopt},
+      {status, "{\"paused\":false,\"idleSeconds\":3,\"x\":\"\xc2\x9b\"}", std::nullopt},
+      {quit, "error \xff", std::nullopt},
+      {quit, "error \xc0\xa0", std::nullopt},      // overlong space
+      {quit, "error \xe0\x80\x9b", std::nullopt},  // overlong escape
+      {quit, "error \xed\xa0\x80", std::nullopt},  // a surrogate
+      {quit, "error \xe2\x82", std::nullopt},      // cut short
+      {quit, std::string("error a\0b", 9), std::nullopt},
+  };
+  for (const auto& [command, line, reply] : cases) {
+    EXPECT_EQ(parseRemoteReply(command, line), reply) << line;
+  }
+}
+
 }  // namespace
 }  // namespace bonko

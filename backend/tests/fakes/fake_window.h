@@ -12,6 +12,9 @@ class FakeWindow final : public WindowControl {
   void show() override { requests.push_back("show"); }
   void unminimize() override { requests.push_back("unminimize"); }
   void focus() override { requests.push_back("focus"); }
+  void setInterfaceSize(int percent) override {
+    requests.push_back("size " + std::to_string(percent));
+  }
 
   std::vector<std::string> requests;
 };

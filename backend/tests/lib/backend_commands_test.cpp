@@ -102,6 +102,13 @@ TEST(BackendCommands, AStartInTheTrayIgnoresThePageUntilTheUserOpensTheWindow) {
   EXPECT_EQ(f.window.requests.size(), 3U);
 }
 
+TEST(BackendCommands, TheInterfaceSizeReachesTheWindowEvenInTheTray) {
+  Fixture f;
+  auto commands = f.commands({0}, /*startInTray=*/true);
+  ASSERT_TRUE(dispatchCommand("main", "set_interface_size", R"({"percent":200})", commands).ok);
+  EXPECT_EQ(f.window.requests, (std::vector<std::string>{"size 200"}));
+}
+
 TEST(BackendCommands, IdleTimeInWholeSecondsAndZeroWhenTheSystemCannotSay) {
   Fixture f;
   auto commands = f.commands({999, 1000, 61999, std::nullopt});

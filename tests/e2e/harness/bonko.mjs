@@ -33,6 +33,7 @@ function allPages(browser) {
 // with the page to win, and no reload after a first run of the page (a second
 // splash, a second first push) to tell apart from the first.
 export async function launchBonko({
+  binary = bonkoBinary,
   args = [],
   env = {},
   cwd = repoRoot,
@@ -43,12 +44,12 @@ export async function launchBonko({
   // pid stays the program's): `nsenter --mount=…` to run it in another mount namespace.
   runVia = [],
 } = {}) {
-  if (!existsSync(bonkoBinary)) {
-    throw new Error(`${bonkoBinary} does not exist: build it first with scripts/build.sh`);
+  if (!existsSync(binary)) {
+    throw new Error(`${binary} does not exist: build it first with scripts/build.sh`);
   }
   const port = await freeTcpPort();
   const spawnedAt = Date.now();
-  const [file, ...fileArgs] = [...runVia, bonkoBinary, ...args];
+  const [file, ...fileArgs] = [...runVia, binary, ...args];
   const bonko = startProcess(file, fileArgs, {
     env: {
       ...env,

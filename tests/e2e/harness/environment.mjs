@@ -24,7 +24,8 @@ import { startXvfb } from './xvfb.mjs';
 // trayHostDelayMs: N    the tray host comes up N ms after the environment
 // xServer: false        no X server at all: a Wayland session, whose compositor
 //                       the caller starts and names in WAYLAND_DISPLAY
-export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, xServer = true } = {}) {
+// screen: { width, height }   the X server's screen, 1280x800 unless given
+export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, xServer = true, screen } = {}) {
   const temp = makeTempRoot();
   const stoppers = [];
   const launched = new Set();
@@ -45,7 +46,7 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, x
 
   try {
     const homeDirs = makeHomeDirs(temp.path);
-    const xvfb = xServer ? await startXvfb() : null;
+    const xvfb = xServer ? await startXvfb(screen) : null;
     if (xvfb) stoppers.push(xvfb.stop);
     const bus = await startDbusSession(temp.path);
     stoppers.push(bus.stop);
@@ -101,9 +102,12 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, x
       env: baseEnv,
       // The program runs once per user (per runtime folder): `alongside` gives a
       // start a runtime folder of its own, so that it runs beside one already
-      // running instead of handing over to it.
-      async launchBonko({ args = [], env = {}, startupTimeoutMs, alongside = false, initScripts, runVia } = {}) {
+      // running instead of handing over to it. `binary` runs another copy of
+      // the program (one installed somewhere else); `runVia` starts it through
+      // a command that execs it in place (see launchBonko).
+      async launchBonko({ binary, args = [], env = {}, startupTimeoutMs, alongside = false, initScripts, runVia } = {}) {
         const instance = await launchBonko({
+          binary,
           args,
           initScripts,
           runVia,

@@ -24,6 +24,9 @@ PresenceTime presenceTimeNow() {
 
 std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return nullptr; }
 
+// Nothing here needs it: there is no autostart.
+std::filesystem::path runningProgramFile() { return {}; }
+
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram /*program*/) { return nullptr; }
 
 std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder) {
@@ -35,6 +38,9 @@ bool gpuDrawingAvailable() { return false; }
 // Assumed to work: where it cannot (as root in a container), the engine's own
 // QTWEBENGINE_DISABLE_SANDBOX=1 says so.
 bool engineSandboxUnavailable() { return false; }
+
+// No desktop to ask.
+bool desktopAsksForLessMotion() { return false; }
 
 bool xembedTrayPresent() { return false; }
 

@@ -3,13 +3,15 @@
 // the installer's payload and behaves towards the installer as the real one does.
 //
 // - Started plainly it is the user's one Bonko: it holds the instance lock in the
-//   temporary folder, serves the one-instance channel (a named pipe named after
-//   the application id and the user, one request line and one reply line per
-//   connection) and owns the hidden "BonkoUsbListener" window the installer looks
-//   for. A later plain start hands over to it and exits.
+//   temporary folder (its pid on the first line, as the real program's lock
+//   has it), serves the one-instance channel through the program's own channel
+//   code (one request line and one reply line per connection) and owns the hidden
+//   "BonkoUsbListener" window the installer looks for. A later plain start hands
+//   over to it and exits.
 // - `--quit` and the other commands of the command line are parsed by the
-//   program's own parser and sent over that channel; `--quit` then waits until
-//   the running one has let go of its lock, with the real program's exit codes.
+//   program's own parser and sent over that channel, to the lock holder only, and
+//   the reply is read by the program's own rules; `--quit` then waits until the
+//   running one has let go of its lock, with the real program's exit codes.
 // - `--stand-in-autostart=on|off` switches autostart through the program's own
 //   Run-key code, as the page's switch does in the real program.
 //
@@ -17,25 +19,27 @@
 // how the test tells the two apart.
 #include <windows.h>
 
-#include <atomic>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "bonko_version.h"
 #include "core/remote_command.h"
 #include "lib/command_line.h"
+#include "platform/instance_channel.h"
 #include "platform/platform.h"
 #include "platform/win32/device_watcher.h"
 
 namespace bonko {
 namespace {
 
-constexpr std::wstring_view kApplicationId = L"app.bonko.Bonko";
+constexpr std::string_view kApplicationId = "app.bonko.Bonko";
 constexpr std::string_view kAutostartOption = "--stand-in-autostart=";
 constexpr int kConnectAttempts = 20;
 constexpr DWORD kConnectWaitMs = 250;
@@ -50,29 +54,32 @@ void say(const std::string& line) {
   std::fflush(stderr);
 }
 
-std::wstring instanceName() {
-  wchar_t user[256] = {};
-  const DWORD length = GetEnvironmentVariableW(L"USERNAME", user, 256);
-  return std::wstring(kApplicationId) + L"-" + std::wstring(user, length < 256 ? length : 0);
-}
-
-std::wstring pipePath() { return L"\\\\.\\pipe\\" + instanceName(); }
-
-std::wstring lockPath() {
-  wchar_t dir[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, dir);
-  return std::wstring(dir, length) + instanceName() + L".lock";
+const ChannelPlace& place() {
+  static const ChannelPlace found = [] {
+    auto result = channelPlace(kApplicationId);
+    if (const auto* none = std::get_if<NoChannelPlace>(&result)) {
+      say("no place for the one-instance channel: " + none->reason);
+      std::exit(1);
+    }
+    return std::get<ChannelPlace>(result);
+  }();
+  return found;
 }
 
 // The lock is held while a process keeps the file open for writing and shares
 // it for reading only; the system lets go of it when that process ends, however.
 HANDLE takeLock() {
-  return CreateFileW(lockPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE lock = CreateFileW(place().lockFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) return lock;
+  const std::string pid = std::to_string(GetCurrentProcessId()) + "\n";
+  DWORD written = 0;
+  WriteFile(lock, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+  return lock;
 }
 
 bool lockHeld() {
-  const HANDLE file = CreateFileW(lockPath().c_str(), GENERIC_READ | GENERIC_WRITE,
+  const HANDLE file = CreateFileW(place().lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
@@ -80,12 +87,37 @@ bool lockHeld() {
   return false;
 }
 
+// The pid on the lock's first line; 0 while it is not written yet.
+std::int64_t lockHolder() {
+  const HANDLE file =
+      CreateFileW(place().lockFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  std::array<char, 32> text{};
+  DWORD read = 0;
+  ReadFile(file, text.data(), static_cast<DWORD>(text.size() - 1), &read, nullptr);
+  CloseHandle(file);
+  return std::strtoll(text.data(), nullptr, 10);
+}
+
+// The channel's handles are overlapped, as Qt's local socket uses them.
+bool transfer(HANDLE pipe, char* bytes, DWORD size, bool write) {
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD done = 0;
+  const BOOL started = write ? WriteFile(pipe, bytes, size, nullptr, &overlapped)
+                             : ReadFile(pipe, bytes, size, nullptr, &overlapped);
+  const bool ok = (started != 0 || GetLastError() == ERROR_IO_PENDING) &&
+                  GetOverlappedResult(pipe, &overlapped, &done, TRUE) != 0 && done == size;
+  CloseHandle(overlapped.hEvent);
+  return ok;
+}
+
 std::optional<std::string> readLine(HANDLE pipe) {
   std::string line;
   char c = 0;
-  DWORD read = 0;
   while (line.size() <= kMaxLineBytes) {
-    if (!ReadFile(pipe, &c, 1, &read, nullptr) || read == 0) return std::nullopt;
+    if (!transfer(pipe, &c, 1, false)) return std::nullopt;
     if (c == '\n') return line;
     line += c;
   }
@@ -93,10 +125,8 @@ std::optional<std::string> readLine(HANDLE pipe) {
 }
 
 bool writeLine(HANDLE pipe, const std::string& line) {
-  const std::string data = line + '\n';
-  DWORD written = 0;
-  return WriteFile(pipe, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
-         written == data.size();
+  std::string data = line + '\n';
+  return transfer(pipe, data.data(), static_cast<DWORD>(data.size()), true);
 }
 
 struct NotRunning {};
@@ -104,16 +134,18 @@ using SendOutcome = std::variant<std::string, NotRunning>;
 
 std::optional<SendOutcome> send(const RemoteCommand& command) {
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-    const HANDLE pipe = CreateFileW(pipePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    if (pipe != INVALID_HANDLE_VALUE) {
+    if (!lockHeld()) return SendOutcome{NotRunning{}};
+    const auto outcome = connectToChannel(place(), lockHolder());
+    if (const auto* wrong = std::get_if<ChannelWrongPeer>(&outcome)) {
+      say("not talking to what answers on Bonko's channel: " + wrong->reason);
+    } else if (const auto* connected = std::get_if<ChannelConnected>(&outcome)) {
+      const auto pipe = reinterpret_cast<HANDLE>(connected->handle);
       std::optional<std::string> reply;
       if (writeLine(pipe, remoteCommandLine(command))) reply = readLine(pipe);
       CloseHandle(pipe);
       if (!reply) return std::nullopt;
       return SendOutcome{*reply};
     }
-    if (GetLastError() != ERROR_PIPE_BUSY && !lockHeld()) return SendOutcome{NotRunning{}};
     Sleep(kConnectWaitMs);
   }
   return std::nullopt;
@@ -129,12 +161,16 @@ int sendToRunning(const RemoteCommand& command) {
     say("Bonko is not running");
     return kExitNotRunning;
   }
-  const std::string& reply = std::get<std::string>(*outcome);
-  if (reply.starts_with(kReplyErrorPrefix)) {
-    say(reply);
+  const auto reply = parseRemoteReply(command, std::get<std::string>(*outcome));
+  if (!reply) {
+    say("the answer on Bonko's channel is not one Bonko gives");
     return kExitNotRunning;
   }
-  if (command.kind == RemoteCommand::Kind::Status) std::printf("%s\n", reply.c_str());
+  if (reply->kind == RemoteReply::Kind::Error) {
+    say(reply->text);
+    return kExitNotRunning;
+  }
+  if (reply->kind == RemoteReply::Kind::Status) std::printf("%s\n", reply->text.c_str());
   if (command.kind == RemoteCommand::Kind::Quit) {
     for (int waited = 0; lockHeld(); waited += static_cast<int>(kGonePollMs)) {
       if (waited >= kQuitWaitMs) {
@@ -147,40 +183,24 @@ int sendToRunning(const RemoteCommand& command) {
   return kExitDone;
 }
 
-// Answers each connection in turn until one asks it to quit; the reply goes out
-// before the main thread is told, as the real program replies before it quits.
-void serveChannel(DWORD mainThread, const std::atomic<bool>& stopping) {
-  const std::wstring path = pipePath();
-  while (!stopping) {
-    const HANDLE pipe = CreateNamedPipeW(
-        path.c_str(), PIPE_ACCESS_DUPLEX,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-        PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) {
-      say("cannot serve the one-instance channel");
-      return;
-    }
-    const bool connected =
-        ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
-    const auto line = connected ? readLine(pipe) : std::nullopt;
-    const auto command = line ? parseRemoteCommand(*line) : std::nullopt;
-    bool quit = false;
-    if (command) {
-      quit = command->kind == RemoteCommand::Kind::Quit;
-      writeLine(pipe, command->kind == RemoteCommand::Kind::Status
-                          ? statusLine(PageStatus{}, 0, std::nullopt)
-                          : std::string(kReplyOk));
-      FlushFileBuffers(pipe);
-    } else if (connected) {
-      writeLine(pipe, std::string(kReplyErrorPrefix) + "unknown command");
-    }
-    DisconnectNamedPipe(pipe);
-    CloseHandle(pipe);
-    if (quit) {
-      say("asked to quit");
-      PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
-      return;
-    }
+// Answers each connection on the listener's thread; the reply goes out before
+// the main thread is told to quit, as the real program replies before it quits.
+void serveConnection(HANDLE pipe, DWORD mainThread) {
+  const auto line = readLine(pipe);
+  const auto command = line ? parseRemoteCommand(*line) : std::nullopt;
+  if (command) {
+    writeLine(pipe, command->kind == RemoteCommand::Kind::Status
+                        ? statusLine(PageStatus{}, 0, std::nullopt)
+                        : std::string(kReplyOk));
+    FlushFileBuffers(pipe);
+  } else if (line) {
+    writeLine(pipe, std::string(kReplyErrorPrefix) + "unknown command");
+  }
+  DisconnectNamedPipe(pipe);
+  CloseHandle(pipe);
+  if (command && command->kind == RemoteCommand::Kind::Quit) {
+    say("asked to quit");
+    PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
   }
 }
 
@@ -201,14 +221,22 @@ int runInstance(bool startInTray) {
   }
   // The thread's message queue exists once it has a window, so the channel's
   // WM_QUIT cannot be lost.
-  std::atomic<bool> stopping = false;
-  std::thread channel(serveChannel, GetCurrentThreadId(), std::cref(stopping));
+  const DWORD mainThread = GetCurrentThreadId();
+  auto listening = listenOnChannel(
+      place(), {.accepted =
+                    [mainThread](ChannelHandle connection) {
+                      serveConnection(reinterpret_cast<HANDLE>(connection), mainThread);
+                    },
+                .refused = [](const std::string& why) { say("refused: " + why); }});
+  if (const auto* error = std::get_if<std::string>(&listening)) {
+    say("cannot serve the one-instance channel: " + *error);
+    return 1;
+  }
   say("running");
   watcher->runMessageLoop();
-  stopping = true;
-  channel.join();
+  std::get<std::unique_ptr<ChannelListener>>(listening).reset();
   CloseHandle(lock);
-  DeleteFileW(lockPath().c_str());
+  DeleteFileW(place().lockFile.c_str());
   return 0;
 }
 
@@ -217,7 +245,7 @@ int switchAutostart(std::string_view value) {
   wchar_t path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   auto autostart = makeAutostart(AutostartProgram{.executable = std::wstring(path, length),
-                                                  .applicationId = "app.bonko.Bonko",
+                                                  .applicationId = std::string(kApplicationId),
                                                   .name = "Bonko",
                                                   .comment = ""});
   if (const auto error = autostart->setEnabled(value == "on")) {
