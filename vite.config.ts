@@ -26,8 +26,40 @@ function refuseCssTooNewForEngine(): Plugin {
   };
 }
 
+// Only the page's own files, served by the program under its origin: its module
+// script, style sheet, fonts and pictures. No inline script, no eval, no frames,
+// no plugins, no form posts, nothing from another origin. React sets styles
+// through the style object, which a policy does not govern, so no inline style
+// has to be allowed. The engine is told this in the page itself (it has no way
+// to add a response header to the program's own scheme); the development server
+// injects inline scripts of its own, so the policy goes into built pages only.
+const contentSecurityPolicy = [
+  "default-src 'none'",
+  "script-src 'self'",
+  "style-src 'self'",
+  "font-src 'self'",
+  "img-src 'self'",
+  "connect-src 'self'",
+  "base-uri 'none'",
+  "form-action 'none'",
+].join("; ");
+
+function contentSecurityPolicyInBuild(): Plugin {
+  return {
+    name: "bonko:content-security-policy",
+    apply: "build",
+    transformIndexHtml: () => [
+      {
+        tag: "meta",
+        attrs: { "http-equiv": "Content-Security-Policy", content: contentSecurityPolicy },
+        injectTo: "head-prepend",
+      },
+    ],
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), refuseCssTooNewForEngine()],
+  plugins: [react(), refuseCssTooNewForEngine(), contentSecurityPolicyInBuild()],
   build: {
     target: engine,
     cssTarget: engine,

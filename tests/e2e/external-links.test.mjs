@@ -60,3 +60,18 @@ test('a target=_blank https link opens with the system handler, not in the page'
   // The page is still alive and connected.
   assert.equal((await bonko.invoke('get_idle_time', {})).ok, true);
 });
+
+test('a mailto link reaches the mail client with only the fields of a new message', async () => {
+  const callsBefore = session.opener.calls().length;
+  const href =
+    'mailto:boss@example.com?subject=Back%20to%20work&attach=%2Fhome%2Fuser%2F.ssh%2Fid_rsa&%61ttach=x&body=Done%26dusted&cc=c@example.com&x-extra=1#attach=y';
+  await addLink(bonko.page, { id: 'e2e-mailto-link', href, target: '_blank' });
+  await bonko.page.click('#e2e-mailto-link');
+
+  const calls = await waitFor(
+    () => (session.opener.calls().length > callsBefore ? session.opener.calls().slice(callsBefore) : null),
+    { what: 'xdg-open to be called for the mailto link' },
+  );
+  assert.deepEqual(calls, [['mailto:boss@example.com?subject=Back%20to%20work&body=Done%26dusted&cc=c@example.com']]);
+  assert.equal((await bonko.invoke('get_idle_time', {})).ok, true);
+});

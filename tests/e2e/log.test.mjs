@@ -77,6 +77,18 @@ describe('the log by default', () => {
     assert.equal(logLines(session).some((entry) => entry.message.startsWith('forged')), false);
   });
 
+  const notRoot = process.getuid?.() === 0 ? false : 'the engine runs without its sandbox only for root';
+  test('for root, one line on standard error and in the log says the sandbox is off, and why', { skip: notRoot }, async () => {
+    const said = bonko.output().match(/^.*The web engine runs without its sandbox: .*$/gm) ?? [];
+    assert.equal(said.length, 1, bonko.output());
+    assert.match(said[0], /: Bonko runs as root(?: of a user namespace \(user \d+ outside it\))?, for whom the engine's sandbox does not start$/);
+    const logged = logLines(session).filter((entry) => entry.message.startsWith('The web engine runs without its sandbox: '));
+    assert.deepEqual(
+      logged.map((entry) => [entry.level, entry.category]),
+      [['warning', 'bonko.app']],
+    );
+  });
+
   const echoed = process.env.BONKO_DEBUG ? 'BONKO_DEBUG prints every message on standard error as well' : false;
   test('standard error carries none of it', { skip: echoed }, () => {
     const output = bonko.output();

@@ -317,6 +317,19 @@ describe("pause requests from the command line", () => {
     expect(pause.storage.stored()).toBe(kept(START + 30 * MINUTE));
   });
 
+  it("are listened for once, however often the page draws", async () => {
+    const pause = startPause();
+    await elapse(0);
+    for (let nagsToday = 1; nagsToday <= 5; nagsToday += 1) {
+      pause.hook.rerender({ nagsToday, isPageVisible: false });
+      await elapse(0);
+    }
+    expect(pause.renders()).toBeGreaterThan(5);
+    // A new subscription for each drawing would leave moments with none, and a
+    // request sent in one would be lost.
+    expect(pause.fake.listen.mock.calls.filter(([event]) => event === PAUSE_REQUEST_EVENT)).toHaveLength(1);
+  });
+
   it("are heard once the subscription succeeds after failing", async () => {
     const fake = fakeBackend();
     fake.failNextSubscriptions(1, PAUSE_REQUEST_EVENT);

@@ -131,7 +131,8 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
           .logAutostart =
               [](const std::string& line) { qCWarning(lcAutostart, "%s", line.c_str()); },
       });
-  bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *commands_, subscriptions_);
+  bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *window_->page(), *commands_,
+                                     subscriptions_);
   channel_ = std::make_unique<QWebChannel>();
   channel_->registerObject(QStringLiteral("bonko"), bridge_.get());
   window_->page()->setWebChannel(channel_.get());

@@ -66,7 +66,7 @@ int run(int argc, char** argv) {
   const StandardErrorInLog standardErrorInLog(logFile);
   silenceAudioLibraryMessages();  // before the audio threads start
   registerAssetScheme();
-  EngineEnvironment engineEnvironment = configureWebEngine();
+  EngineEnvironment engineEnvironment = configureWebEngine(printLine);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
   ContextError contextError;

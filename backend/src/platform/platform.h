@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/idle_source.h"
@@ -50,9 +51,9 @@ bool gpuDrawingAvailable();
 // start, before any thread of the program's own.
 bool desktopAsksForLessMotion();
 
-// Whether the engine's sandbox cannot start for this process, so the engine must
-// run without it.
-bool engineSandboxUnavailable();
+// Why the engine's sandbox cannot start for this process, so that the engine
+// must run without it; nothing when it can.
+std::optional<std::string> engineSandboxUnavailable();
 
 // For a start that only prints (`--status`, `--help`) from a terminal: where the
 // program, a GUI program, has no standard output of its own (Windows), use the

@@ -2,9 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+
+#include "shell/log_categories.h"
 
 namespace bonko {
 namespace {
@@ -30,6 +33,17 @@ QByteArray mimeTypeFor(const QString& path) {
 
 }  // namespace
 
+bool isPageOrigin(const QUrl& url) {
+  return url.isValid() && url.scheme() == QLatin1String(kAssetScheme) &&
+         url.host() == QLatin1String(kPageHost) && url.port() == -1 && url.userInfo().isEmpty();
+}
+
+bool isPageFile(const QUrl& url) {
+  if (!isPageOrigin(url)) return false;
+  const QString path = url.path(QUrl::FullyDecoded);
+  return !path.contains(QStringLiteral("..")) && QFileInfo(resourceFor(path)).isFile();
+}
+
 void registerAssetScheme() {
   QWebEngineUrlScheme scheme(kAssetScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
@@ -41,6 +55,12 @@ void registerAssetScheme() {
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
+  if (!isPageOrigin(url)) {
+    qCWarning(lcShell).noquote() << "Refused to serve" << url.toDisplayString()
+                                 << "(not the page's origin)";
+    job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    return;
+  }
   if (job->requestMethod() != "GET") {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>
 
+#include "core/mailto_link.h"
 #include "shell/asset_scheme.h"
 #include "shell/log_categories.h"
 
@@ -13,21 +14,35 @@ bool isExternallyOpenable(const QUrl& url) {
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
+QUrl forTheSystem(const QUrl& url) {
+  if (url.scheme().toLower() != QLatin1String("mailto")) return url;
+  const std::string kept =
+      mailtoWithMessageFieldsOnly(url.toString(QUrl::FullyEncoded).toStdString());
+  return QUrl::fromEncoded(QByteArray::fromStdString(kept));
+}
+
 BonkoPage::BonkoPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent) {
   connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
     // Not adopting the request leaves the new window unopened.
     if (isExternallyOpenable(request.requestedUrl())) {
-      QDesktopServices::openUrl(request.requestedUrl());
+      QDesktopServices::openUrl(forTheSystem(request.requestedUrl()));
     }
   });
 }
 
 bool BonkoPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/,
                                         bool isMainFrame) {
-  // The page holds the command bridge: a foreign document in the main frame
-  // would get it too.
-  return !isMainFrame || url.scheme() == kAssetScheme;
+  // The page holds the command bridge, and the engine hands the channel's
+  // transport to whatever document the main frame shows next: another host of
+  // the page's own scheme (an origin of its own, with its own storage), a file,
+  // the web, or the engine's error page for a file the page does not have.
+  // Refused, the page stays as it is, its nag loop running. (An empty document,
+  // about:blank, is never asked about; the page keeper brings the page back.)
+  if (isPageFile(url)) return true;
+  qCWarning(lcShell).noquote() << "Refused to show" << url.toDisplayString()
+                               << (isMainFrame ? "in place of the page" : "in a frame of the page");
+  return false;
 }
 
 void BonkoPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,

@@ -4,8 +4,9 @@
 
 namespace bonko {
 
-// The page of the main window. It never leaves the program's own scheme: links
-// meant for a new window go to the system's default handler instead.
+// The page of the main window. It never leaves its own origin, not even for
+// another file the page does not have: links meant for a new window go to the
+// system's default handler instead.
 class BonkoPage final : public QWebEnginePage {
   Q_OBJECT
 
@@ -21,5 +22,9 @@ class BonkoPage final : public QWebEnginePage {
 // http:, https:, mailto: and tel: are handed to the system; anything else is
 // dropped.
 bool isExternallyOpenable(const QUrl& url);
+
+// What the system is handed for `url`: a mailto: link keeps only the fields a
+// new message is written from.
+QUrl forTheSystem(const QUrl& url);
 
 }  // namespace bonko

@@ -2,11 +2,14 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <string>
 
 #include "core/command_handlers.h"
 #include "core/event_subscriptions.h"
+
+class QWebEnginePage;
 
 namespace bonko {
 
@@ -14,13 +17,15 @@ namespace bonko {
 // text, {"ok": value} or {"error": message}; `request` answers the same way once
 // the operation is done, which for the file dialog is when the user is, and
 // meanwhile leaves the channel free for other calls; `event` carries backend
-// events the page subscribed to.
+// events the page subscribed to. Only the page's own document, at its origin in
+// `page`, is answered: a call made while the page shows anything else is
+// refused and runs nothing.
 class Bridge final : public QObject {
   Q_OBJECT
 
  public:
-  Bridge(QString windowLabel, CommandHandlers& handlers, const EventSubscriptions& subscriptions,
-         QObject* parent = nullptr);
+  Bridge(QString windowLabel, const QWebEnginePage& page, CommandHandlers& handlers,
+         const EventSubscriptions& subscriptions, QObject* parent = nullptr);
 
   Q_INVOKABLE QString call(const QString& operation, const QString& argsJson);
   Q_INVOKABLE QFuture<QString> request(const QString& operation, const QString& argsJson);
@@ -34,7 +39,12 @@ class Bridge final : public QObject {
   void called(const QString& operation);
 
  private:
+  // Logs the first refusal of each run of them.
+  bool callerIsPage(const QString& operation);
+
   QString windowLabel_;
+  QPointer<const QWebEnginePage> page_;  // null once the window is gone
+  bool refusing_ = false;
   CommandHandlers& handlers_;
   const EventSubscriptions& subscriptions_;
 };

@@ -42,7 +42,7 @@ void EngineEnvironment::restore() {
   changes_.clear();
 }
 
-EngineEnvironment configureWebEngine() {
+EngineEnvironment configureWebEngine(const std::function<void(const std::string&)>& say) {
   EngineEnvironment environment;
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   // The nag loop lives in the page and must tick once a second while the window
@@ -92,7 +92,17 @@ EngineEnvironment configureWebEngine() {
   // The tree is still only built once an assistive technology is there.
   environment.setUnlessUserDid("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 
-  if (engineSandboxUnavailable()) environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The page runs in the engine's renderer, which without the sandbox has all of
+  // the user's rights: whoever reads the program's output or log is told.
+  constexpr char kSandboxOff[] = "The web engine runs without its sandbox: ";
+  if (const std::optional<std::string> why = engineSandboxUnavailable()) {
+    environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    say(kSandboxOff + *why);
+  } else if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+    say(std::string(kSandboxOff) + "QTWEBENGINE_DISABLE_SANDBOX is set");
+  } else if (flags.split(' ').contains("--no-sandbox")) {
+    say(std::string(kSandboxOff) + "QTWEBENGINE_CHROMIUM_FLAGS holds --no-sandbox");
+  }
 
 #if defined(__GLIBC__)
   // The C library gives each thread that allocates alongside another a heap of

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace bonko {
@@ -28,7 +30,8 @@ class EngineEnvironment {
 
 // Hands the web engine the switches the program needs, on top of any the user set
 // in QTWEBENGINE_CHROMIUM_FLAGS. Must run before the application object exists;
-// restore the result once the first web profile exists.
-EngineEnvironment configureWebEngine();
+// restore the result once the first web profile exists. When the engine will run
+// without its sandbox, one line to `say` tells why.
+EngineEnvironment configureWebEngine(const std::function<void(const std::string&)>& say);
 
 }  // namespace bonko

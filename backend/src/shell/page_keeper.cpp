@@ -37,7 +37,8 @@ PageKeeper::PageKeeper(QWebEnginePage& page, const Bridge& bridge, Links links)
           [this] { page_.load(QUrl(QString::fromLatin1(kPageUrl))); });
 
   connect(&page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    if (!ok) return;  // a renderer that died while loading says so by itself
+    if (!ok) return;                         // a renderer that died while loading says so by itself
+    if (!isPageOrigin(page_.url())) return;  // what replaced the page: lost already
     lost_ = false;
     ++generation_;
     life_.loaded(PageLife::Clock::now());
@@ -48,6 +49,14 @@ PageKeeper::PageKeeper(QWebEnginePage& page, const Bridge& bridge, Links links)
       [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
         lose(endingHung_ ? QStringLiteral("it stopped answering") : endedBecause(status, exitCode));
       });
+  // The engine lets the page replace itself by an empty document (about:blank,
+  // about:srcdoc) without asking whether it may, and the nag loop is gone with
+  // the page; the bridge refuses that document's calls meanwhile.
+  connect(&page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    if (!url.isEmpty() && !isPageOrigin(url)) {
+      lose(QStringLiteral("it was replaced by %1").arg(url.toDisplayString()));
+    }
+  });
   connect(&bridge, &Bridge::called, this, [this](const QString& operation) {
     const auto now = PageLife::Clock::now();
     if (operation == QLatin1String("get_idle_time")) {

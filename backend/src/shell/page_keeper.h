@@ -14,8 +14,9 @@ namespace bonko {
 class Bridge;
 
 // Keeps the page running, since the nag loop lives in it: when its renderer
-// ends (a crash, the system's out-of-memory killer) or stops answering, the page
-// is loaded again after a back-off, with one line each time.
+// ends (a crash, the system's out-of-memory killer), it stops answering, or
+// another document takes its place, the page is loaded again after a back-off,
+// with one line each time.
 class PageKeeper final : public QObject {
   Q_OBJECT
 

@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
 #include "platform/linux/dbus/desktop_presence.h"
 #include "platform/linux/dbus/idle_source.h"
+#include "platform/linux/engine_sandbox.h"
 #include "platform/linux/pulse/call_presence.h"
 #include "platform/linux/udev/device_watcher.h"
 #include "platform/linux/wayland/idle_source.h"
@@ -98,7 +101,11 @@ bool gpuDrawingAvailable() {
 
 // The sandbox refuses to start as root; root means a test machine or a
 // container, where the sandbox is not available anyway.
-bool engineSandboxUnavailable() { return ::geteuid() == 0; }
+std::optional<std::string> engineSandboxUnavailable() {
+  std::ifstream file("/proc/self/uid_map");
+  const std::string uidMap{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return engineSandboxRefusal(::geteuid(), uidMap);
+}
 
 // xembedTrayPresent(): x11/xembed_tray.cpp.
 

@@ -37,7 +37,7 @@ bool gpuDrawingAvailable() { return false; }
 
 // Assumed to work: where it cannot (as root in a container), the engine's own
 // QTWEBENGINE_DISABLE_SANDBOX=1 says so.
-bool engineSandboxUnavailable() { return false; }
+std::optional<std::string> engineSandboxUnavailable() { return std::nullopt; }
 
 // No desktop to ask.
 bool desktopAsksForLessMotion() { return false; }

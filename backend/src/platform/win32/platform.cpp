@@ -77,7 +77,7 @@ std::unique_ptr<Autostart> makeAutostart(AutostartProgram program) {
 bool gpuDrawingAvailable() { return true; }
 
 // The engine's sandbox works for every user, administrators included.
-bool engineSandboxUnavailable() { return false; }
+std::optional<std::string> engineSandboxUnavailable() { return std::nullopt; }
 
 // "Show animations in Windows" (Accessibility, Visual effects) off; a call that
 // fails asks for nothing.
