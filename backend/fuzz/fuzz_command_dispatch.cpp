@@ -13,7 +13,7 @@
 #include "core/command_dispatch.h"
 #include "core/durable_store.h"
 #include "core/feature_state.h"
-#include "core/playback_requests.h"
+#include "core/sound_lookup.h"
 
 namespace {
 
@@ -44,14 +44,16 @@ class StateHandlers final : public CommandHandlers {
  public:
   StateHandlers() : StateHandlers(makeChannel<PlaybackCommand>()) {}
 
-  std::optional<std::string> playSound(std::optional<std::string> name) override {
-    auto error =
-        requestPlay(audio_, name, dirs_, [](const std::filesystem::path&) { return true; });
+  // The lookup itself, without the thread the program runs it on.
+  void playSound(std::optional<std::string> name, ReplySink done) override {
+    const std::string wanted = name.value_or(std::string(kDefaultSound));
+    auto found = findSound(wanted, dirs_, [](const std::filesystem::path&) { return true; });
+    auto error = found ? audio_.send(PlayCommand{std::move(*found)}) : soundNotFoundError(wanted);
     while (queue_.tryReceive()) {
     }
-    return error;
+    done(error ? CommandReply::failure(*error) : CommandReply::success(nullptr));
   }
-  std::optional<std::string> stopSound() override { return requestStop(audio_); }
+  std::optional<std::string> stopSound() override { return audio_.send(StopCommand{}); }
   void showMainWindow() override {}
   void setInterfaceSize(int) override {}
   std::uint64_t idleSeconds() override { return 0; }

@@ -81,7 +81,10 @@ describe("invoke", () => {
     const fake = fakeBridge(() => reply);
     const { backend } = backendOver(fake.bridge);
     await expect(call(backend)).resolves.toStrictEqual(result);
-    expect(fake.sent).toStrictEqual([{ operation, args }]);
+    // A sound's lookup may wait on a slow disk, so its answer comes through request.
+    const [through, other] = operation === "play_sound" ? [fake.requested, fake.sent] : [fake.sent, fake.requested];
+    expect(through).toStrictEqual([{ operation, args }]);
+    expect(other).toStrictEqual([]);
   });
 
   it.each([

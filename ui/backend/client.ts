@@ -8,6 +8,7 @@ import {
   type CommandArgs,
   type CommandName,
   type CommandResult,
+  LATE_ANSWERING_COMMANDS,
   type NoArgs,
   type OpenDialogOptions,
   type ShellOperation,
@@ -148,7 +149,8 @@ export function createBackend(connect: ConnectBridge): Backend {
 
   function invoke<K extends CommandName>(cmd: K, ...[args]: ArgsParam<K>): Promise<CommandResult[K]> {
     // The backend owns the result's shape; the maps in ./contract mirror it.
-    return callRaw(cmd, JSON.stringify(args ?? {})) as Promise<CommandResult[K]>;
+    const method = LATE_ANSWERING_COMMANDS.has(cmd) ? "request" : "call";
+    return send(method, cmd, JSON.stringify(args ?? {})) as Promise<CommandResult[K]>;
   }
 
   async function listen(event: string, handler: EventHandler): Promise<Unlisten> {

@@ -7,9 +7,9 @@
 // `{"error": message}`; its signal `event(name, payloadJson)` carries the
 // events the page has subscribed to through `plugin:event|listen` (`slap`,
 // whose payload means nothing, and `pause_request`). Operations that wait on the user (the
-// open-file dialog) go through `request`, which has the same reply format but
-// answers once the user is done, leaving the bridge free for other calls
-// meanwhile.
+// open-file dialog) or on a file system (`play_sound`, whose sound is looked up on disk)
+// go through `request`, which has the same reply format but answers once the user or
+// the disk is done, leaving the bridge free for other calls meanwhile.
 
 /** The `bonko` object as QWebChannel presents it to the page. */
 export interface BridgeObject {
@@ -99,6 +99,9 @@ export interface CommandArgs {
   /** New texts, and null for a removed key; answered once they are on disk, or with why not. */
   store_values: { values: Record<string, string | null> };
 }
+
+/** The commands sent through `request`: their answer may come late. */
+export const LATE_ANSWERING_COMMANDS: ReadonlySet<CommandName> = new Set<CommandName>(["play_sound"]);
 
 export interface CommandResult {
   play_sound: null;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "audio/ffmpeg_handles.h"
 
@@ -18,6 +19,9 @@ class FfmpegInput {
   // `firstBytes` may be read.
   static std::unique_ptr<FfmpegInput> open(const std::filesystem::path& path,
                                            std::int64_t firstBytes);
+  // The same over a file already read whole.
+  static std::unique_ptr<FfmpegInput> fromContents(std::shared_ptr<const std::string> contents,
+                                                   std::int64_t firstBytes);
 
   FfmpegInput(const FfmpegInput&) = delete;
   FfmpegInput& operator=(const FfmpegInput&) = delete;
@@ -32,15 +36,24 @@ class FfmpegInput {
 
  private:
   FfmpegInput() = default;
+  bool makeIo();
   static int read(void* opaque, std::uint8_t* buffer, int size);
   static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
 
+  // One of the two: the open file, or its contents and where reading is in them.
   ffmpeg::File file_;
+  std::shared_ptr<const std::string> contents_;
+  std::int64_t position_ = 0;
   std::int64_t size_ = 0;
   std::int64_t consumed_ = 0;
   std::int64_t limit_ = 0;
   // Reads through this object: declared last, so it goes first.
   ffmpeg::IoContext io_;
 };
+
+// The whole of a regular file (opened without waiting, checked by its handle),
+// or null when it is anything else, cannot be read, or is larger than `mostBytes`.
+std::shared_ptr<const std::string> readWholeFile(const std::filesystem::path& path,
+                                                 std::int64_t mostBytes);
 
 }  // namespace bonko

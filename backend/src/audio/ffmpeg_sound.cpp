@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 // demuxers look at every 8 bytes after the audio for more tags, so this is also
 // what a junk tail costs before the first read, about 20 ms on a busy machine.
 constexpr std::int64_t kOpeningBytes = std::int64_t{4} << 20;
+// Files up to this size are read whole where they are looked up (half an hour of
+// a 128 kbit/s MP3, three minutes of CD-quality WAV).
+constexpr std::int64_t kLargestReadWhole = std::int64_t{32} << 20;
 // What the stream analysis may read once the format is known; an audio stream's
 // parameters are clear long before (a WAV's analysis reads the most, 256 KiB).
 constexpr std::int64_t kProbeBytes = std::int64_t{256} << 10;
@@ -323,14 +326,9 @@ class FfmpegSound final : public SoundSource {
 
 }  // namespace
 
-std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat format) {
-  if (format.channels < 1 || format.channels > kMostChannels || format.sampleRate <= 0) {
-    return nullptr;
-  }
-  // Process-wide, but the decoder is FFmpeg's only user here.
-  static const bool allocationCapped = (av_max_alloc(kLargestAllocation), true);
-  (void)allocationCapped;
-  auto input = FfmpegInput::open(path, kOpeningBytes);
+namespace {
+
+std::unique_ptr<SoundSource> decode(std::unique_ptr<FfmpegInput> input, OutputFormat format) {
   if (!input) return nullptr;
 
   // No file name reaches FFmpeg, so the format is told by the content alone: a
@@ -371,6 +369,31 @@ std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat 
   return std::make_unique<FfmpegSound>(format, std::move(input), std::move(container),
                                        std::move(codec), stream, std::move(packet),
                                        std::move(frame), lossy);
+}
+
+bool usable(OutputFormat format) {
+  // Process-wide, but the decoder is FFmpeg's only user here.
+  static const bool allocationCapped = (av_max_alloc(kLargestAllocation), true);
+  (void)allocationCapped;
+  return format.channels >= 1 && format.channels <= kMostChannels && format.sampleRate > 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SoundSource> openFfmpegSound(const fs::path& path, OutputFormat format) {
+  if (!usable(format)) return nullptr;
+  return decode(FfmpegInput::open(path, kOpeningBytes), format);
+}
+
+std::unique_ptr<SoundSource> openPlayedSound(const PlayCommand& play, OutputFormat format) {
+  if (!usable(format)) return nullptr;
+  return decode(play.contents ? FfmpegInput::fromContents(play.contents, kOpeningBytes)
+                              : FfmpegInput::open(play.file, kOpeningBytes),
+                format);
+}
+
+std::shared_ptr<const std::string> readSoundFile(const fs::path& path) {
+  return readWholeFile(path, kLargestReadWhole);
 }
 
 }  // namespace bonko

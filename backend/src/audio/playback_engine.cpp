@@ -28,7 +28,7 @@ void PlaybackEngine::handle(const PlaybackCommand& command) {
   stopCurrent();
   const auto* play = std::get_if<PlayCommand>(&command);
   if (!play) return;
-  source_ = open_(play->file, output_.format());
+  source_ = open_(*play, output_.format());
   if (!source_) return;
   if (std::string missing = output_.begin(); !missing.empty()) {
     source_.reset();

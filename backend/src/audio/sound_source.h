@@ -7,6 +7,7 @@
 #include <span>
 
 #include "audio/audio_output.h"
+#include "core/playback_command.h"
 
 namespace bonko {
 
@@ -28,8 +29,8 @@ class SoundSource {
   virtual SoundRead read(std::span<float> samples) = 0;
 };
 
-// Opens a file as a sound in `format`; null when it cannot be played.
-using SoundOpener =
-    std::function<std::unique_ptr<SoundSource>(const std::filesystem::path&, OutputFormat)>;
+// Opens a play's sound (its contents, or else its file) in `format`; null when it
+// cannot be played.
+using SoundOpener = std::function<std::unique_ptr<SoundSource>(const PlayCommand&, OutputFormat)>;
 
 }  // namespace bonko

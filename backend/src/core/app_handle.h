@@ -6,6 +6,7 @@
 
 #include "core/audio_state.h"
 #include "core/feature_state.h"
+#include "core/playback_requests.h"
 #include "core/sound_lookup.h"
 
 namespace bonko {
@@ -13,12 +14,19 @@ namespace bonko {
 // The two managed states, created before the event loop and alive until the
 // process ends, plus the way back to the page.
 struct ManagedStates {
-  explicit ManagedStates(Sender<PlaybackCommand> playbackQueue) : audio(std::move(playbackQueue)) {}
+  explicit ManagedStates(
+      Sender<PlaybackCommand> playbackQueue, EntryExists exists = entryExists,
+      PlaybackRequests::LookupRunner runLookup = PlaybackRequests::onItsOwnThread,
+      PlaybackRequests::SoundFetch fetch = {})
+      : audio(std::move(playbackQueue)),
+        plays(audio, soundDirs, std::move(exists), std::move(runLookup), std::move(fetch)) {}
 
   AudioState audio;
   FeatureState features;
   // Where sound names are looked up; fixed before any background thread starts.
   SoundSearchDirs soundDirs;
+  // The way to the queue for plays and stops: the lookups run off the caller's thread.
+  PlaybackRequests plays;
   // Set by the window shell before any background thread starts; callable from
   // any thread.
   std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
@@ -33,6 +41,7 @@ class AppHandle {
   AudioState& audio() const { return states_->audio; }
   FeatureState& features() const { return states_->features; }
   const SoundSearchDirs& soundDirs() const { return states_->soundDirs; }
+  PlaybackRequests& plays() const { return states_->plays; }
   void emitToPage(const std::string& event, const std::string& payloadJson = "null") const {
     if (states_->emitToPage) states_->emitToPage(event, payloadJson);
   }

@@ -30,7 +30,7 @@ using Route = CommandReply (*)(const StrictJson& args, CommandHandlers& handlers
 using DeferredRoute = void (*)(const StrictJson& args, CommandHandlers& handlers, ReplySink done);
 
 // An operation answers at once through `route`, or later through `deferred`
-// when it waits on the user.
+// when it waits on the user or on a file system.
 struct Operation {
   std::string_view name;
   Route route = nullptr;
@@ -40,11 +40,14 @@ struct Operation {
 // Everything the page may call: the program's commands and the shell facilities
 // it is granted (event subscription, the open-file dialog, start at log-in).
 constexpr Operation kOperations[] = {
-    {"play_sound",
-     [](const StrictJson& args, CommandHandlers& h) {
-       return withDecoded(decodePlaySoundArgs(args), [&](PlaySoundArgs a) {
-         return fromError(h.playSound(std::move(a.name)));
-       });
+    {"play_sound", nullptr,
+     [](const StrictJson& args, CommandHandlers& h, ReplySink done) {
+       auto decoded = decodePlaySoundArgs(args);
+       if (auto* err = std::get_if<ArgsError>(&decoded)) {
+         done(CommandReply::failure(err->message));
+         return;
+       }
+       h.playSound(std::get<PlaySoundArgs>(std::move(decoded)).name, std::move(done));
      }},
     {"stop_sound",
      [](const StrictJson& args, CommandHandlers& h) {
@@ -184,7 +187,7 @@ CommandReply dispatchCommand(std::string_view windowLabel, std::string_view oper
   const auto& [target, args] = std::get<Routed>(routed);
   if (!target->route) {
     return CommandReply::failure(std::string(operation) +
-                                 " waits on the user: send it as a request, not a call");
+                                 " answers later: send it as a request, not a call");
   }
   return target->route(args, handlers);
 }

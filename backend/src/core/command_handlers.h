@@ -24,7 +24,9 @@ class CommandHandlers {
  public:
   virtual ~CommandHandlers() = default;
 
-  virtual std::optional<std::string> playSound(std::optional<std::string> name) = 0;
+  // Answers once the sound is looked up and queued (or not found), which a file
+  // system that answers late may delay: `done` may run on another thread.
+  virtual void playSound(std::optional<std::string> name, ReplySink done) = 0;
   virtual std::optional<std::string> stopSound() = 0;
   virtual void showMainWindow() = 0;
   // The window and the page grown to one of `kInterfaceSizes`, in percent.

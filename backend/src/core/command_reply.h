@@ -16,8 +16,9 @@ struct CommandReply {
   static CommandReply failure(std::string error) { return {false, nullptr, std::move(error)}; }
 };
 
-// Where an operation that waits on the user delivers its one answer, later, on the
-// thread that asked.
+// Where an operation that waits delivers its one answer, later: on the thread that
+// asked when it waits on the user (the dialog), on the lookup's own thread for a
+// sound (`play_sound`), so whoever hands one in must take it from any thread.
 using ReplySink = std::function<void(CommandReply)>;
 
 }  // namespace bonko

@@ -9,7 +9,7 @@ void playForDetector(const AppHandle& app) {
   // The list lock is released before the play request takes the queue's lock.
   std::optional<std::string> file = app.features().pickSoundFile(
       [](std::size_t count) { return uniformIndex(count, threadRandomGenerator()); });
-  (void)requestPlay(app.audio(), file, app.soundDirs(), entryExists);
+  app.plays().play(file, {});
 }
 
 }  // namespace bonko

@@ -6,7 +6,7 @@ namespace bonko {
 
 // What both detectors do on a trigger: play one entry of the sound list picked at
 // random, or the default sound when the list is empty (or its lock poisoned).
-// Runs on the detector's thread; the outcome is ignored.
+// Runs on the detector's thread and returns at once; the outcome is ignored.
 void playForDetector(const AppHandle& app);
 
 }  // namespace bonko

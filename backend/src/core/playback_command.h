@@ -1,12 +1,18 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <variant>
 
 namespace bonko {
 
 struct PlayCommand {
   std::filesystem::path file;
+  // The whole file, read where it was looked up, so that the playback thread does
+  // not touch a file system that may answer late; null when it was too large (or
+  // could not be read there), and the playback thread opens `file` itself.
+  std::shared_ptr<const std::string> contents;
 };
 struct StopCommand {};
 

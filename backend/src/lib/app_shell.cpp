@@ -47,7 +47,7 @@ std::optional<std::string_view> storedText(const DurableStore& store, std::strin
 constexpr char kStandInUrl[] = "bonko://localhost/bonko.svg";
 
 void runPlaybackThread(Receiver<PlaybackCommand> commands) {
-  runPlayback(std::move(commands), openDefaultOutput, openFfmpegSound, printLine);
+  runPlayback(std::move(commands), openDefaultOutput, openPlayedSound, printLine);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "core/playback_requests.h"
 #include "core/tray_tooltip.h"
 
 namespace bonko {
@@ -21,11 +20,13 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       store_(options.store),
       logAutostart_(std::move(options.logAutostart)) {}
 
-std::optional<std::string> BackendCommands::playSound(std::optional<std::string> name) {
-  return requestPlay(app_.audio(), name, app_.soundDirs(), entryExists);
+void BackendCommands::playSound(std::optional<std::string> name, ReplySink done) {
+  app_.plays().play(name, [done = std::move(done)](std::optional<std::string> error) {
+    done(error ? CommandReply::failure(*error) : CommandReply::success(nullptr));
+  });
 }
 
-std::optional<std::string> BackendCommands::stopSound() { return requestStop(app_.audio()); }
+std::optional<std::string> BackendCommands::stopSound() { return app_.plays().stop(); }
 
 void BackendCommands::setInterfaceSize(int percent) { window_.setInterfaceSize(percent); }
 

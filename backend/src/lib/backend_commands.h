@@ -34,7 +34,7 @@ class BackendCommands final : public CommandHandlers {
                   WindowControl& window, FileDialogs& dialogs, EventSubscriptions& subscriptions,
                   Options options);
 
-  std::optional<std::string> playSound(std::optional<std::string> name) override;
+  void playSound(std::optional<std::string> name, ReplySink done) override;
   std::optional<std::string> stopSound() override;
   void showMainWindow() override;
   void setInterfaceSize(int percent) override;

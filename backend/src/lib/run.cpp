@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/ffmpeg_sound.h"
 #include "audio/library_messages.h"
 #include "bonko_version.h"
 #include "lib/app_context.h"
@@ -52,7 +53,9 @@ int run(int argc, char** argv) {
   const bool startInTray = std::get<StartProgram>(commandLine).startInTray;
 
   auto [playbackSender, playbackReceiver] = makeChannel<PlaybackCommand>();
-  auto states = std::make_shared<ManagedStates>(std::move(playbackSender));
+  // Sounds are read where they are looked up, off the playback thread.
+  auto states = std::make_shared<ManagedStates>(std::move(playbackSender), entryExists,
+                                                PlaybackRequests::onItsOwnThread, readSoundFile);
   const AppHandle app(states);
 
   QCoreApplication::setApplicationName(QStringLiteral("bonko"));

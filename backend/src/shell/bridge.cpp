@@ -2,6 +2,7 @@
 
 #include <QPromise>
 #include <QWebEnginePage>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -83,9 +84,10 @@ QFuture<QString> Bridge::request(const QString& operation, const QString& argsJs
     return future;
   }
   emit called(operation);
-  auto answered = std::make_shared<bool>(false);
+  // A sound's lookup answers from its own thread (QPromise takes results from any).
+  auto answered = std::make_shared<std::atomic<bool>>(false);
   auto answer = [promise, answered](const CommandReply& reply) {
-    if (std::exchange(*answered, true)) return;
+    if (answered->exchange(true)) return;
     promise->addResult(replyText(reply));
     promise->finish();
   };

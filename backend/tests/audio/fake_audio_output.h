@@ -78,8 +78,8 @@ class FakeSounds {
   }
 
   SoundOpener opener() const {
-    return [this](const std::filesystem::path& file, OutputFormat) -> std::unique_ptr<SoundSource> {
-      auto found = sounds_.find(file.string());
+    return [this](const PlayCommand& play, OutputFormat) -> std::unique_ptr<SoundSource> {
+      auto found = sounds_.find(play.file.string());
       if (found == sounds_.end()) return nullptr;
       return std::make_unique<Source>(found->second);
     };

@@ -71,5 +71,12 @@ TEST_F(SwappedSoundTest, ANameSwappedForAFifoNeverHoldsUpTheOpen) {
   opener.join();
 }
 
+// Read whole where a sound is looked up, a fifo is refused at once, writer or not.
+TEST_F(SwappedSoundTest, AFifoIsNeverReadWhole) {
+  const fs::path fifo = dir / "fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(readSoundFile(fifo), nullptr);
+}
+
 }  // namespace
 }  // namespace bonko

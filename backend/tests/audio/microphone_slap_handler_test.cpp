@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,10 @@ struct Fixture {
   std::string sound = (dir / "slap.mp3").string();
   std::pair<Sender<PlaybackCommand>, Receiver<PlaybackCommand>> queue =
       makeChannel<PlaybackCommand>();
-  std::shared_ptr<ManagedStates> states = std::make_shared<ManagedStates>(queue.first);
+  // Lookups run at once on the asking thread, so each trigger's play is queued
+  // by the time the trigger returns.
+  std::shared_ptr<ManagedStates> states = std::make_shared<ManagedStates>(
+      queue.first, entryExists, [](const std::function<void()>& lookup) { lookup(); });
   std::vector<std::string> events;
   int pending = 0;
 };

@@ -90,9 +90,9 @@ namespace {
 TEST(PlaybackQueue, AFailureThatThrowsLosesOneSoundAndTheNextIsServed) {
   FakeSounds sounds;
   sounds.add("b.mp3", 2, 30);
-  const SoundOpener fallible = [&sounds](const std::filesystem::path& file, OutputFormat format) {
-    if (file == "huge.flac") throw std::bad_alloc();
-    return sounds.opener()(file, format);
+  const SoundOpener fallible = [&sounds](const PlayCommand& play, OutputFormat format) {
+    if (play.file == "huge.flac") throw std::bad_alloc();
+    return sounds.opener()(play, format);
   };
   FakeAudioOutput output{50};
   PlaybackEngine engine{output, fallible};

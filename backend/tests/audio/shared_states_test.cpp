@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +21,6 @@
 #include "audio/playback_engine.h"
 #include "core/app_handle.h"
 #include "core/detector_playback.h"
-#include "core/playback_requests.h"
 #include "scratch_folder.h"
 
 namespace bonko {
@@ -61,13 +62,13 @@ TEST(SharedStates, EveryThreadsRequestsReachThePlaybackThreadWhileThePagePushes)
   bool sawEnd = false;
   const SoundOpener open = sounds.opener();
   std::thread playback([&, queue = std::move(receiver)]() mutable {
-    PlaybackEngine engine(output, [&](const std::filesystem::path& file, OutputFormat format) {
-      if (file == endFile) {
+    PlaybackEngine engine(output, [&](const PlayCommand& play, OutputFormat format) {
+      if (play.file == endFile) {
         sawEnd = true;
         return std::unique_ptr<SoundSource>();
       }
       ++opened;
-      return open(file, format);
+      return open(play, format);
     });
     while (!sawEnd) serveNext(queue, engine, [](const std::string&) {});
   });
@@ -81,23 +82,34 @@ TEST(SharedStates, EveryThreadsRequestsReachThePlaybackThreadWhileThePagePushes)
       if (app.features().usbEnabled()) playForDetector(app);
     }
   });
-  int pagePlays = 0;
+  // Plays are looked up on threads of their own and answered from there; a stop
+  // or a newer play makes an older one come too late, so not every play is heard,
+  // but every one is answered, once.
+  std::atomic<int> pagePlays{0};
+  std::atomic<int> pageAnswers{0};
+  std::promise<void> allAnswered;
   for (int round = 0; round < kRounds; ++round) {
     ASSERT_TRUE(app.features().update(configWith(1 + static_cast<std::size_t>(round) % 3)));
-    if (!requestPlay(app.audio(), files[static_cast<std::size_t>(round) % 3], {}, entryExists)) {
-      ++pagePlays;
-    }
-    EXPECT_EQ(requestStop(app.audio()), std::nullopt);
+    app.plays().play(files[static_cast<std::size_t>(round) % 3],
+                     [&](const std::optional<std::string>& error) {
+                       if (!error) pagePlays.fetch_add(1);
+                       if (pageAnswers.fetch_add(1) + 1 == kRounds) allAnswered.set_value();
+                     });
+    EXPECT_EQ(app.plays().stop(), std::nullopt);
   }
   capture.join();
   usb.join();
-  EXPECT_EQ(requestPlay(app.audio(), endFile, {}, entryExists), std::nullopt);
+  allAnswered.get_future().wait();
+  // The newest request of all: whatever the others' lookups find now is stale.
+  std::promise<std::optional<std::string>> endAnswer;
+  app.plays().play(endFile, [&](std::optional<std::string> error) { endAnswer.set_value(error); });
+  EXPECT_EQ(endAnswer.get_future().get(), std::nullopt);
   playback.join();
   std::filesystem::remove_all(dir);
 
-  EXPECT_EQ(pagePlays, kRounds);
+  EXPECT_EQ(pagePlays.load(), kRounds);
   EXPECT_EQ(slapsTold.load(), kRounds);
-  EXPECT_EQ(opened, 3 * kRounds);
+  EXPECT_LE(opened, 3 * kRounds);
 }
 
 }  // namespace

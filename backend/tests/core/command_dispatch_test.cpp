@@ -20,10 +20,10 @@ class RecordingHandlers final : public CommandHandlers {
   std::optional<FeatureConfig> config;
   std::optional<std::string> playError;
 
-  std::optional<std::string> playSound(std::optional<std::string> name) override {
+  void playSound(std::optional<std::string> name, ReplySink done) override {
     ran.push_back("play_sound");
     playedName = name;
-    return playError;
+    done(playError ? CommandReply::failure(*playError) : CommandReply::success(nullptr));
   }
   std::optional<std::string> stopSound() override {
     ran.push_back("stop_sound");
@@ -91,6 +91,15 @@ struct Answers {
   }
 };
 
+// The one answer of a request whose handler answers at once, as the fakes here do.
+CommandReply answerOf(std::string_view window, std::string_view operation, std::string_view args,
+                      CommandHandlers& handlers) {
+  Answers answers;
+  requestCommand(window, operation, args, handlers, answers.sink());
+  EXPECT_EQ(answers.replies.size(), 1U) << operation;
+  return answers.replies.empty() ? CommandReply::failure("no answer") : answers.replies.front();
+}
+
 constexpr const char* kGoodFeatureArgs =
     R"({"micEnabled":true,"micSensitivity":0.25,"usbEnabled":false,)"
     R"("sounds":[{"id":"a","name":"A","file":"a.mp3","desc":"ignored"}]})";
@@ -129,7 +138,7 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + " " + c.args);
     RecordingHandlers handlers;
-    const CommandReply reply = dispatchCommand("main", c.operation, c.args, handlers);
+    const CommandReply reply = answerOf("main", c.operation, c.args, handlers);
     ASSERT_TRUE(reply.ok) << reply.error;
     EXPECT_EQ(reply.value, c.expected);
     ASSERT_EQ(handlers.ran.size(), 1U);
@@ -138,44 +147,42 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
 
 TEST(CommandDispatch, DecodesArgumentValues) {
   RecordingHandlers handlers;
-  ASSERT_TRUE(dispatchCommand("main", "set_feature_config", kGoodFeatureArgs, handlers).ok);
+  ASSERT_TRUE(answerOf("main", "set_feature_config", kGoodFeatureArgs, handlers).ok);
   ASSERT_TRUE(handlers.config);
   EXPECT_TRUE(handlers.config->micEnabled);
   EXPECT_FLOAT_EQ(handlers.config->micSensitivity, 0.25F);
   EXPECT_FALSE(handlers.config->usbEnabled);
   EXPECT_EQ(handlers.config->sounds, (std::vector<SoundInfo>{{"a", "A", "a.mp3"}}));
 
-  ASSERT_TRUE(
-      dispatchCommand("main", "set_feature_config",
-                      R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[]})",
-                      handlers)
-          .ok);
+  ASSERT_TRUE(answerOf("main", "set_feature_config",
+                       R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[]})",
+                       handlers)
+                  .ok);
   EXPECT_EQ(handlers.config->micSensitivity, 1.0F);
   EXPECT_TRUE(handlers.config->sounds.empty());
   // The presence switches are optional and on unless the page says otherwise.
   EXPECT_TRUE(handlers.config->quietDuringCalls);
   EXPECT_TRUE(handlers.config->quietDuringPresentations);
 
-  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
-                              R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
-                              R"("sounds":[],"quietDuringCalls":false})",
-                              handlers)
+  ASSERT_TRUE(answerOf("main", "set_feature_config",
+                       R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
+                       R"("sounds":[],"quietDuringCalls":false})",
+                       handlers)
                   .ok);
   EXPECT_FALSE(handlers.config->quietDuringCalls);
   EXPECT_TRUE(handlers.config->quietDuringPresentations);
 
-  ASSERT_TRUE(dispatchCommand("main", "report_status",
-                              R"({"isPaused":true,"pausedUntil":1797030000000,"nagsToday":3})",
-                              handlers)
+  ASSERT_TRUE(answerOf("main", "report_status",
+                       R"({"isPaused":true,"pausedUntil":1797030000000,"nagsToday":3})", handlers)
                   .ok);
   EXPECT_EQ(handlers.status, (PageStatus{true, 1797030000000, 3}));
 
-  ASSERT_TRUE(dispatchCommand("main", "set_interface_size", R"({"percent":150})", handlers).ok);
+  ASSERT_TRUE(answerOf("main", "set_interface_size", R"({"percent":150})", handlers).ok);
   EXPECT_EQ(handlers.interfaceSize, 150);
 
-  ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":null})", handlers).ok);
+  ASSERT_TRUE(answerOf("main", "play_sound", R"({"name":null})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, std::nullopt);
-  ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":"x.mp3"})", handlers).ok);
+  ASSERT_TRUE(answerOf("main", "play_sound", R"({"name":"x.mp3"})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, "x.mp3");
 }
 
@@ -289,7 +296,7 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + " " + c.args);
     RecordingHandlers handlers;
-    const CommandReply reply = dispatchCommand(c.window, c.operation, c.args, handlers);
+    const CommandReply reply = answerOf(c.window, c.operation, c.args, handlers);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error, c.expectedError);
     EXPECT_TRUE(handlers.ran.empty());
@@ -298,9 +305,9 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
 
 TEST(CommandDispatch, StoreValuesAreHandedOverAsSentAndTooLongTextsAreRefused) {
   RecordingHandlers handlers;
-  auto reply = dispatchCommand(
-      "main", "store_values",
-      R"({"values":{"bonko_history":"{\"a\":1}","bonko_paused_until":null}})", handlers);
+  auto reply =
+      answerOf("main", "store_values",
+               R"({"values":{"bonko_history":"{\"a\":1}","bonko_paused_until":null}})", handlers);
   ASSERT_TRUE(reply.ok) << reply.error;
   const StoreChanges expected{{"bonko_history", R"({"a":1})"},
                               {"bonko_paused_until", std::nullopt}};
@@ -308,9 +315,9 @@ TEST(CommandDispatch, StoreValuesAreHandedOverAsSentAndTooLongTextsAreRefused) {
 
   RecordingHandlers refusing;
   const std::string longText(kStoreValueMaxBytes + 1, 'x');
-  reply = dispatchCommand(
-      "main", "store_values",
-      R"({"values":{"bonko_theme":"dark","bonko_history":")" + longText + R"("}})", refusing);
+  reply = answerOf("main", "store_values",
+                   R"({"values":{"bonko_theme":"dark","bonko_history":")" + longText + R"("}})",
+                   refusing);
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error,
             "invalid args `values` for command `store_values`: the text of `bonko_history` is too "
@@ -320,7 +327,7 @@ TEST(CommandDispatch, StoreValuesAreHandedOverAsSentAndTooLongTextsAreRefused) {
 
 TEST(CommandDispatch, MalformedJsonNamesTheCommand) {
   RecordingHandlers handlers;
-  const CommandReply reply = dispatchCommand("main", "stop_sound", "{", handlers);
+  const CommandReply reply = answerOf("main", "stop_sound", "{", handlers);
   EXPECT_FALSE(reply.ok);
   EXPECT_TRUE(reply.error.starts_with("invalid args for command `stop_sound`: ")) << reply.error;
   EXPECT_TRUE(handlers.ran.empty());
@@ -346,7 +353,7 @@ TEST(CommandDispatch, HostileArgumentsAreArgumentErrors) {
   for (const auto& [operation, args] : cases) {
     SCOPED_TRACE(std::string(operation) + " " + args.substr(0, 80));
     RecordingHandlers handlers;
-    const CommandReply reply = dispatchCommand("main", operation, args, handlers);
+    const CommandReply reply = answerOf("main", operation, args, handlers);
     EXPECT_FALSE(reply.ok);
     EXPECT_NE(reply.error.find("for command `"s + operation + "`"), std::string::npos)
         << reply.error;
@@ -356,18 +363,18 @@ TEST(CommandDispatch, HostileArgumentsAreArgumentErrors) {
 
 TEST(CommandDispatch, SensitivityBeyondAFloatIsNarrowedToInfinity) {
   RecordingHandlers handlers;
-  ASSERT_TRUE(dispatchCommand(
-                  "main", "set_feature_config",
-                  R"({"micEnabled":true,"micSensitivity":-1e300,"usbEnabled":false,"sounds":[]})",
-                  handlers)
-                  .ok);
+  ASSERT_TRUE(
+      answerOf("main", "set_feature_config",
+               R"({"micEnabled":true,"micSensitivity":-1e300,"usbEnabled":false,"sounds":[]})",
+               handlers)
+          .ok);
   EXPECT_EQ(handlers.config->micSensitivity, -std::numeric_limits<float>::infinity());
 }
 
 TEST(CommandDispatch, HandlerErrorsReachThePageVerbatim) {
   RecordingHandlers handlers;
   handlers.playError = "sending on a closed channel";
-  const CommandReply reply = dispatchCommand("main", "play_sound", "{}", handlers);
+  const CommandReply reply = answerOf("main", "play_sound", "{}", handlers);
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error, "sending on a closed channel");
 }
@@ -376,26 +383,24 @@ TEST(CommandDispatch, HandlerErrorsReachThePageVerbatim) {
 TEST(CommandDispatch, AutostartStateAndErrorsReachThePage) {
   RecordingHandlers handlers;
   handlers.autostartState = true;
-  EXPECT_EQ(dispatchCommand("main", "plugin:autostart|is_enabled", "{}", handlers).value, true);
+  EXPECT_EQ(answerOf("main", "plugin:autostart|is_enabled", "{}", handlers).value, true);
   handlers.autostartState = std::string("/home/u/.config/autostart: Permission denied");
-  const CommandReply unreadable =
-      dispatchCommand("main", "plugin:autostart|is_enabled", "{}", handlers);
+  const CommandReply unreadable = answerOf("main", "plugin:autostart|is_enabled", "{}", handlers);
   EXPECT_FALSE(unreadable.ok);
   EXPECT_EQ(unreadable.error, "/home/u/.config/autostart: Permission denied");
   handlers.autostartError = "/home/u/.config/autostart: Read-only file system";
-  const CommandReply unwritable =
-      dispatchCommand("main", "plugin:autostart|enable", "{}", handlers);
+  const CommandReply unwritable = answerOf("main", "plugin:autostart|enable", "{}", handlers);
   EXPECT_FALSE(unwritable.ok);
   EXPECT_EQ(unwritable.error, "/home/u/.config/autostart: Read-only file system");
   EXPECT_EQ(handlers.ran,
             (std::vector<std::string>{"autostart_enabled", "autostart_enabled", "autostart_on"}));
-  EXPECT_FALSE(dispatchCommand("other", "plugin:autostart|enable", "{}", handlers).ok);
+  EXPECT_FALSE(answerOf("other", "plugin:autostart|enable", "{}", handlers).ok);
   EXPECT_EQ(handlers.ran.size(), 3U);
 }
 
 TEST(CommandDispatch, DuplicateKeysOutsideReadArgumentsAreIgnored) {
   RecordingHandlers handlers;
-  EXPECT_TRUE(dispatchCommand("main", "stop_sound", R"({"x":1,"x":2})", handlers).ok);
+  EXPECT_TRUE(answerOf("main", "stop_sound", R"({"x":1,"x":2})", handlers).ok);
 }
 
 TEST(CommandRequest, TheDialogAnswersOnceTheUserHasChosen) {
@@ -432,10 +437,16 @@ TEST(CommandRequest, ImmediateOperationsAnswerAtOnceAndTheDialogIsNoCall) {
   ASSERT_EQ(answers.replies.size(), 1U);
   EXPECT_EQ(answers.replies[0].value, 42);
 
-  const CommandReply call = dispatchCommand("main", "plugin:dialog|open", "{}", handlers);
-  EXPECT_FALSE(call.ok);
-  EXPECT_EQ(call.error, "plugin:dialog|open waits on the user: send it as a request, not a call");
+  // Neither the dialog nor a sound's lookup can answer a call, which must answer at once.
+  for (const char* operation : {"plugin:dialog|open", "play_sound"}) {
+    const CommandReply call = dispatchCommand("main", operation, "{}", handlers);
+    EXPECT_FALSE(call.ok);
+    EXPECT_EQ(call.error,
+              std::string(operation) + " answers later: send it as a request, not a call");
+  }
   EXPECT_EQ(handlers.ran, (std::vector<std::string>{"get_idle_time"}));
+  // Everything else answers a call as it answers a request.
+  EXPECT_EQ(dispatchCommand("main", "get_idle_time", "{}", handlers).value, 42);
 }
 
 TEST(CommandRequest, RejectedDialogRequestsOpenNothingAndSayWhy) {

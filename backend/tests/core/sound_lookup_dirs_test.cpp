@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 
@@ -67,15 +68,22 @@ TEST_F(SoundLookupDirs, ADirectoryCountsAsFound) {
   EXPECT_EQ(findSound("folder.mp3", dirs, entryExists), root / "res" / "music" / "folder.mp3");
 }
 
+// What a play is answered, once its lookup (on a thread of its own) is done.
+std::optional<std::string> playAnswer(PlaybackRequests& plays, std::optional<std::string> name) {
+  std::promise<std::optional<std::string>> answer;
+  plays.play(name, [&answer](std::optional<std::string> error) { answer.set_value(error); });
+  return answer.get_future().get();
+}
+
 TEST_F(SoundLookupDirs, NoNameMeansTheDefaultSound) {
   auto [sender, receiver] = makeChannel<PlaybackCommand>();
   AudioState audio(sender);
-  EXPECT_EQ(requestPlay(audio, std::nullopt, dirs, entryExists),
-            "❌ ERROR: Sound file 'bonkooo.mp3' not found!");
+  PlaybackRequests plays(audio, dirs);
+  EXPECT_EQ(playAnswer(plays, std::nullopt), "❌ ERROR: Sound file 'bonkooo.mp3' not found!");
   EXPECT_FALSE(receiver.tryReceive().has_value());  // nothing queued
 
   const fs::path bonk = touch(root / "res" / "music" / "bonkooo.mp3");
-  EXPECT_EQ(requestPlay(audio, std::nullopt, dirs, entryExists), std::nullopt);
+  EXPECT_EQ(playAnswer(plays, std::nullopt), std::nullopt);
   auto queued = receiver.tryReceive();
   ASSERT_TRUE(queued.has_value());
   EXPECT_EQ(std::get<PlayCommand>(*queued).file, bonk);
@@ -84,7 +92,8 @@ TEST_F(SoundLookupDirs, NoNameMeansTheDefaultSound) {
 TEST_F(SoundLookupDirs, TheNotFoundErrorNamesWhatWasAskedFor) {
   auto [sender, receiver] = makeChannel<PlaybackCommand>();
   AudioState audio(sender);
-  EXPECT_EQ(requestPlay(audio, std::string("goat.mp3"), dirs, entryExists),
+  PlaybackRequests plays(audio, dirs);
+  EXPECT_EQ(playAnswer(plays, std::string("goat.mp3")),
             "❌ ERROR: Sound file 'goat.mp3' not found!");
 }
 

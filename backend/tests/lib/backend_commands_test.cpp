@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "core/command_dispatch.h"
 #include "fakes/fake_file_dialogs.h"
@@ -184,12 +185,20 @@ TEST(BackendCommands, ATrayBuiltAfterAFeatureUpdateGetsItsTooltip) {
                                       "Bonko! (USB Watcher on)"}));
 }
 
+// The page's answer, once the sound's lookup (on a thread of its own) is done.
+std::optional<std::string> playAnswer(BackendCommands& commands, std::optional<std::string> name) {
+  std::promise<CommandReply> reply;
+  commands.playSound(std::move(name), [&reply](CommandReply r) { reply.set_value(std::move(r)); });
+  const CommandReply got = reply.get_future().get();
+  return got.ok ? std::nullopt : std::optional<std::string>(got.error);
+}
+
 TEST(BackendCommands, PlayAndStopGoThroughTheQueue) {
   Fixture f;
   auto commands = f.commands({0});
-  EXPECT_EQ(commands.playSound("/definitely/not/here.mp3"),
+  EXPECT_EQ(playAnswer(commands, "/definitely/not/here.mp3"),
             "❌ ERROR: Sound file '/definitely/not/here.mp3' not found!");
-  EXPECT_EQ(commands.playSound(std::nullopt), "❌ ERROR: Sound file 'bonkooo.mp3' not found!");
+  EXPECT_EQ(playAnswer(commands, std::nullopt), "❌ ERROR: Sound file 'bonkooo.mp3' not found!");
   EXPECT_FALSE(f.queue.second.tryReceive());
 
   // Any existing file is taken: whether it is a sound is the playback thread's
@@ -197,7 +206,7 @@ TEST(BackendCommands, PlayAndStopGoThroughTheQueue) {
   const auto dir = scratchFolder("bonko-commands-test-");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "a.mp3") << "not really audio";
-  EXPECT_EQ(commands.playSound((dir / "a.mp3").string()), std::nullopt);
+  EXPECT_EQ(playAnswer(commands, (dir / "a.mp3").string()), std::nullopt);
   EXPECT_EQ(commands.stopSound(), std::nullopt);
   std::filesystem::remove_all(dir);
   auto play = f.queue.second.tryReceive();

@@ -40,13 +40,17 @@ export async function launchBonko({
   artifactsDir,
   startupTimeoutMs = 60_000,
   initScripts = [],
+  // A command the program is started through, which must exec it in place (the
+  // pid stays the program's): `nsenter --mount=…` to run it in another mount namespace.
+  runVia = [],
 } = {}) {
   if (!existsSync(binary)) {
     throw new Error(`${binary} does not exist: build it first with scripts/build.sh`);
   }
   const port = await freeTcpPort();
   const spawnedAt = Date.now();
-  const bonko = startProcess(binary, args, {
+  const [file, ...fileArgs] = [...runVia, binary, ...args];
+  const bonko = startProcess(file, fileArgs, {
     env: {
       ...env,
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,

@@ -42,7 +42,7 @@ export function bridgeSpyOn(page) {
   return {
     messages: read,
     // The bridge's calls: [{ at, operation, args }] in the order sent. The page
-    // invokes methods by index, so `request` (only the open-file dialog) is here too.
+    // invokes methods by index, so `request` (the open-file dialog, play_sound) is here too.
     async calls() {
       return (await read())
         .filter(({ message }) => message?.type === 6 && typeof message.args?.[0] === 'string')

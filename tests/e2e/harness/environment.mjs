@@ -103,12 +103,14 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, x
       // The program runs once per user (per runtime folder): `alongside` gives a
       // start a runtime folder of its own, so that it runs beside one already
       // running instead of handing over to it. `binary` runs another copy of
-      // the program (one installed somewhere else).
-      async launchBonko({ binary, args = [], env = {}, startupTimeoutMs, alongside = false, initScripts } = {}) {
+      // the program (one installed somewhere else); `runVia` starts it through
+      // a command that execs it in place (see launchBonko).
+      async launchBonko({ binary, args = [], env = {}, startupTimeoutMs, alongside = false, initScripts, runVia } = {}) {
         const instance = await launchBonko({
           binary,
           args,
           initScripts,
+          runVia,
           env: { ...baseEnv, ...(alongside ? { XDG_RUNTIME_DIR: newRuntimeDir() } : {}), ...env },
           cwd: temp.path,
           artifactsDir: join(temp.path, 'playwright'),

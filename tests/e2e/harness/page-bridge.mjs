@@ -23,9 +23,13 @@ function installBridge() {
       if (subscription.event === name) subscription.handler(payload);
     }
   });
+  // As the page's client does: operations whose answer may come late (a sound is
+  // looked up on disk) go through request.
+  const answersLater = new Set(['play_sound']);
   const callRaw = (operation, argsJson) =>
     new Promise((resolve, reject) => {
-      bonko.call(operation, argsJson, (replyJson) => {
+      const method = answersLater.has(operation) ? 'request' : 'call';
+      bonko[method](operation, argsJson, (replyJson) => {
         let reply;
         try {
           reply = JSON.parse(replyJson);
