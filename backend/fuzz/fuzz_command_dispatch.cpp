@@ -51,6 +51,8 @@ class StateHandlers final : public CommandHandlers {
     }
     return error;
   }
+  void nagPlayed() override {}
+  DesktopPreferences desktopPreferences() override { return {}; }
   std::optional<std::string> stopSound() override { return requestStop(audio_); }
   void showMainWindow() override {}
   std::uint64_t idleSeconds() override { return 0; }

@@ -7,6 +7,7 @@
 #include "core/audio_state.h"
 #include "core/feature_state.h"
 #include "core/sound_lookup.h"
+#include "core/visual_alert.h"
 
 namespace bonko {
 
@@ -22,6 +23,8 @@ struct ManagedStates {
   // Set by the window shell before any background thread starts; callable from
   // any thread.
   std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
+  // Likewise: a detector's sound was asked for, for the visual alert.
+  std::function<void(AlertCause cause)> detectorSounded;
 };
 
 // Cheap, copyable, thread-safe handle through which background threads reach the
@@ -35,6 +38,10 @@ class AppHandle {
   const SoundSearchDirs& soundDirs() const { return states_->soundDirs; }
   void emitToPage(const std::string& event, const std::string& payloadJson = "null") const {
     if (states_->emitToPage) states_->emitToPage(event, payloadJson);
+  }
+
+  void detectorSounded(AlertCause cause) const {
+    if (states_->detectorSounded) states_->detectorSounded(cause);
   }
 
  private:

@@ -43,7 +43,9 @@ constexpr Operation kOperations[] = {
     {"play_sound",
      [](const StrictJson& args, CommandHandlers& h) {
        return withDecoded(decodePlaySoundArgs(args), [&](PlaySoundArgs a) {
-         return fromError(h.playSound(std::move(a.name)));
+         auto error = h.playSound(std::move(a.name));
+         if (!error && a.nag) h.nagPlayed();
+         return fromError(error);
        });
      }},
     {"stop_sound",
@@ -74,6 +76,13 @@ constexpr Operation kOperations[] = {
        return withDecoded(decodePageStatusArgs(args), [&](PageStatus status) {
          h.reportStatus(status);
          return CommandReply::success(nullptr);
+       });
+     }},
+    {"desktop_preferences",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withoutArgs("desktop_preferences", args, [&] {
+         const DesktopPreferences preferences = h.desktopPreferences();
+         return CommandReply::success(nlohmann::json{{"visualAlert", preferences.visualAlert}});
        });
      }},
     {"load_store",

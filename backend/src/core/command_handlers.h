@@ -18,6 +18,12 @@ struct StoreLoad {
   StoreValues values;
 };
 
+// The desktop's own accessibility settings that the page's defaults follow.
+struct DesktopPreferences {
+  // The desktop shows sounds (GNOME's visual bell, Windows' SoundSentry).
+  bool visualAlert = false;
+};
+
 // The bodies behind the operations the page may call. Arguments arrive already
 // decoded and checked; an optional string result is the error the page is given.
 class CommandHandlers {
@@ -25,6 +31,8 @@ class CommandHandlers {
   virtual ~CommandHandlers() = default;
 
   virtual std::optional<std::string> playSound(std::optional<std::string> name) = 0;
+  // The sound just played was a nag.
+  virtual void nagPlayed() = 0;
   virtual std::optional<std::string> stopSound() = 0;
   virtual void showMainWindow() = 0;
   virtual std::uint64_t idleSeconds() = 0;
@@ -32,6 +40,8 @@ class CommandHandlers {
   // The page's pause and today's nags, whenever they change: the command line's
   // `--status` answers from the last report.
   virtual void reportStatus(const PageStatus& status) = 0;
+  // What the desktop asks of programs, for the page's defaults.
+  virtual DesktopPreferences desktopPreferences() = 0;
 
   // The page's durable store: what it holds at start, and a write that answers no
   // error only once the values are on disk.

@@ -5,11 +5,11 @@
 
 namespace bonko {
 
-void playForDetector(const AppHandle& app) {
+void playForDetector(const AppHandle& app, AlertCause cause) {
   // The list lock is released before the play request takes the queue's lock.
   std::optional<std::string> file = app.features().pickSoundFile(
       [](std::size_t count) { return uniformIndex(count, threadRandomGenerator()); });
-  (void)requestPlay(app.audio(), file, app.soundDirs(), entryExists);
+  if (!requestPlay(app.audio(), file, app.soundDirs(), entryExists)) app.detectorSounded(cause);
 }
 
 }  // namespace bonko

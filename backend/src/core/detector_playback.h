@@ -6,7 +6,8 @@ namespace bonko {
 
 // What both detectors do on a trigger: play one entry of the sound list picked at
 // random, or the default sound when the list is empty (or its lock poisoned).
-// Runs on the detector's thread; the outcome is ignored.
-void playForDetector(const AppHandle& app);
+// Runs on the detector's thread; a sound that could be asked for is also told to
+// the visual alert as `cause`; a failure is ignored.
+void playForDetector(const AppHandle& app, AlertCause cause);
 
 }  // namespace bonko

@@ -78,7 +78,7 @@ TEST(SharedStates, EveryThreadsRequestsReachThePlaybackThreadWhileThePagePushes)
   });
   std::thread usb([&app] {
     for (int round = 0; round < kRounds; ++round) {
-      if (app.features().usbEnabled()) playForDetector(app);
+      if (app.features().usbEnabled()) playForDetector(app, AlertCause::Device);
     }
   });
   int pagePlays = 0;

@@ -25,6 +25,11 @@ class RecordingHandlers final : public CommandHandlers {
     playedName = name;
     return playError;
   }
+  void nagPlayed() override { ran.push_back("nag_played"); }
+  DesktopPreferences desktopPreferences() override {
+    ran.push_back("desktop_preferences");
+    return {.visualAlert = true};
+  }
   std::optional<std::string> stopSound() override {
     ran.push_back("stop_sound");
     return std::nullopt;
@@ -106,6 +111,8 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
       {"stop_sound", R"({"unused":1})", nullptr},
       {"show_main_window", R"({})", nullptr},
       {"get_idle_time", R"({})", 42},
+      {"desktop_preferences", R"({})", {{"visualAlert", true}}},
+      {"play_sound", R"({"name":"fart.mp3","nag":false})", nullptr},
       {"set_feature_config", kGoodFeatureArgs, nullptr},
       {"set_feature_config",
        R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[]})", nullptr},
@@ -167,6 +174,26 @@ TEST(CommandDispatch, DecodesArgumentValues) {
   EXPECT_EQ(*handlers.playedName, std::nullopt);
   ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":"x.mp3"})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, "x.mp3");
+
+  // The visual alert is off unless the page turns it on.
+  EXPECT_FALSE(handlers.config->visualAlert);
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
+                              R"("sounds":[],"visualAlert":true})",
+                              handlers)
+                  .ok);
+  EXPECT_TRUE(handlers.config->visualAlert);
+}
+
+TEST(CommandDispatch, ANagIsToldOnlyOnceItsSoundIsPlaying) {
+  RecordingHandlers handlers;
+  ASSERT_TRUE(dispatchCommand("main", "play_sound", R"({"name":"x.mp3","nag":true})", handlers).ok);
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"play_sound", "nag_played"}));
+
+  handlers.ran.clear();
+  handlers.playError = "not found";
+  EXPECT_FALSE(dispatchCommand("main", "play_sound", R"({"nag":true})", handlers).ok);
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"play_sound"}));
 }
 
 struct RejectedCall {
@@ -182,6 +209,8 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
        "invalid args `name` for command `play_sound`: expected a string or null, found number"},
       {"main", "play_sound", R"({"name":"a","name":"b"})",
        "invalid args `name` for command `play_sound`: duplicate field `name`"},
+      {"main", "play_sound", R"({"name":"a","nag":1})",
+       "invalid args `nag` for command `play_sound`: expected a boolean, found number"},
       {"main", "set_feature_config",
        R"({"micEnabled":"yes","micSensitivity":0.5,"usbEnabled":1,"sounds":[]})",
        "invalid args `micEnabled` for command `set_feature_config`: expected a boolean, found "

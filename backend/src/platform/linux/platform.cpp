@@ -11,6 +11,7 @@
 
 #include "platform/linux/dbus/desktop_presence.h"
 #include "platform/linux/dbus/idle_source.h"
+#include "platform/linux/dbus/notifications.h"
 #include "platform/linux/pulse/call_presence.h"
 #include "platform/linux/udev/device_watcher.h"
 #include "platform/linux/wayland/idle_source.h"
@@ -99,6 +100,12 @@ bool engineSandboxUnavailable() { return ::geteuid() == 0; }
 // xembedTrayPresent(): x11/xembed_tray.cpp.
 
 // sessionBusConnectionName(): dbus/session_bus.cpp.
+
+// desktopShowsSounds(): desktop_settings.cpp.
+
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier() {
+  return std::make_unique<FreedesktopNotifier>();
+}
 
 // A terminal's start has its standard streams already.
 void useParentConsole() {}
