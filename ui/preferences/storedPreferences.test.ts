@@ -140,6 +140,7 @@ describe("readStoredPreferences", () => {
     isUsbMoanerEnabled: false,
     micSensitivity: 0.5,
     library: { sounds: SOUND_CATALOGUE, damagedText: null },
+    visualAlertChoice: null,
   };
 
   it("gives the defaults for absent or empty keys", () => {
@@ -156,6 +157,7 @@ describe("readStoredPreferences", () => {
           bonko_usb_enabled: "",
           bonko_mic_sensitivity: "",
           bonko_library: "",
+          bonko_visual_alert: "",
         }),
       ),
     ).toStrictEqual(defaults);
@@ -172,6 +174,7 @@ describe("readStoredPreferences", () => {
       "bonko_usb_enabled",
       "bonko_mic_sensitivity",
       "bonko_library",
+      "bonko_visual_alert",
     ];
     const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
     expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
@@ -185,6 +188,7 @@ describe("readStoredPreferences", () => {
         bonko_mic_enabled: "true",
         bonko_usb_enabled: "true",
         bonko_mic_sensitivity: "0.27",
+        bonko_visual_alert: "false",
         bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
       }),
     );
@@ -194,7 +198,9 @@ describe("readStoredPreferences", () => {
       isMicSlapEnabled: true,
       isUsbMoanerEnabled: true,
       micSensitivity: 0.27,
+      visualAlertChoice: false,
     });
+    expect(readStoredPreferences(storageOf({ bonko_visual_alert: "true" })).visualAlertChoice).toBe(true);
     expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([
       "default",
       "sexy",

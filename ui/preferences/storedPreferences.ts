@@ -18,6 +18,7 @@ export const STORAGE_KEYS = {
   usbEnabled: "bonko_usb_enabled",
   micSensitivity: "bonko_mic_sensitivity",
   library: "bonko_library",
+  visualAlert: "bonko_visual_alert",
 } as const;
 
 export const DEFAULT_IDLE_THRESHOLD = 180;
@@ -36,6 +37,8 @@ export interface StoredPreferences {
   isUsbMoanerEnabled: boolean;
   micSensitivity: number;
   library: StoredLibrary;
+  /** The user's choice; null until one is made, and the desktop's wish holds. */
+  visualAlertChoice: boolean | null;
 }
 
 /**
@@ -66,6 +69,13 @@ export function parseStoredSwitch(text: string | null): boolean {
  */
 export function parseStoredOptIn(text: string | null): boolean {
   return text === "true";
+}
+
+/** A choice the page writes only once the user makes it: "true", "false", or none yet. */
+export function parseStoredChoice(text: string | null): boolean | null {
+  if (text === "true") return true;
+  if (text === "false") return false;
+  return null;
 }
 
 /** How a switch is written, so that `parseStoredSwitch` and `parseStoredOptIn` read it back. */
@@ -113,6 +123,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     isUsbMoanerEnabled: parseStoredOptIn(storage.getItem(STORAGE_KEYS.usbEnabled)),
     micSensitivity: parseMicSensitivity(storage.getItem(STORAGE_KEYS.micSensitivity)),
     library: parseStoredLibrary(storage.getItem(STORAGE_KEYS.library)),
+    visualAlertChoice: parseStoredChoice(storage.getItem(STORAGE_KEYS.visualAlert)),
   };
 }
 

@@ -33,6 +33,7 @@ function show(start: Start = {}) {
     const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(start.isMicSlapEnabled ?? false);
     const [micSensitivity, setMicSensitivity] = useState(0.5);
     const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
+    const [isVisualAlertEnabled, setIsVisualAlertEnabled] = useState(false);
     return (
       <SettingsView
         backend={fakeBackend().backend}
@@ -62,6 +63,7 @@ function show(start: Start = {}) {
           isUsbMoanerEnabled,
           setIsUsbMoanerEnabled,
         }}
+        alerts={{ isVisualAlertEnabled, setIsVisualAlertEnabled }}
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
         appearance={{ theme: start.theme ?? "dark", toggleTheme }}
         slaps={start.slaps ?? 0}
@@ -177,7 +179,7 @@ describe("header, tiles and footer", () => {
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
-    expect(sections).toStrictEqual(["Idle Detection", "Presence", "Advanced Detection", "Roast Library", "Startup"]);
+    expect(sections).toStrictEqual(["Idle Detection", "Alerts", "Presence", "Advanced Detection", "Roast Library", "Startup"]);
   });
 
   it.each([

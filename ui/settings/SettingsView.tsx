@@ -1,6 +1,7 @@
 import {
   Bell,
   ChevronLeft,
+  Eye,
   Mic,
   MonitorUp,
   Moon,
@@ -17,11 +18,11 @@ import { SoundLibrary, type SoundLibraryState } from "../sounds/SoundLibrary";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
-import { PresenceSwitches } from "./PresenceSwitches";
+import { PresenceSwitches, SwitchRow } from "./PresenceSwitches";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
-import type { Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
+import type { AlertSettings, Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
 import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
 
@@ -31,6 +32,7 @@ export interface SettingsViewProps {
   idle: IdleSettings;
   presence: PresenceSettings;
   detectors: DetectorSettings;
+  alerts: AlertSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   slaps: number;
@@ -47,7 +49,8 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
+  const { backend, idle, presence, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } =
+    props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
   const isLight = appearance.theme === "light";
@@ -120,6 +123,15 @@ export function SettingsView(props: SettingsViewProps) {
           <IdlePresetButtons idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold}>
             <CustomThresholdField idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold} />
           </IdlePresetButtons>
+        </SettingsSection>
+
+        <SettingsSection icon={Eye} iconClassName="text-orange-500" title="Alerts" className="presence-section">
+          <SwitchRow
+            title="Visual alert"
+            hint="A notification and the tray icon for each roast"
+            isOn={alerts.isVisualAlertEnabled}
+            setIsOn={alerts.setIsVisualAlertEnabled}
+          />
         </SettingsSection>
 
         <SettingsSection
