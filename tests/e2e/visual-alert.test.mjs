@@ -123,6 +123,24 @@ describe('a nag you can see', () => {
     assert.equal(service.calls.filter((call) => call.member === 'CloseNotification').length, 1);
   });
 
+  test('a user back while the notification is on its way has it withdrawn once it is known', async () => {
+    service.replyDelayMs = 2_000;
+    const known = service.calls.length;
+    const notify = await service.waitForCall((call, index) => index >= known && call.member === 'Notify', {
+      what: 'a nag notification',
+      timeoutMs: 60_000,
+    });
+    await userInput();
+    await service.waitForCall((call) => call.member === 'CloseNotification' && call.id === notify.id, {
+      what: 'the late notification to be withdrawn',
+      timeoutMs: 10_000,
+    });
+    assert.deepEqual(service.shown(), []);
+    assert.equal(service.calls.length, known + 2, JSON.stringify(service.calls.slice(known)));
+    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 5_000 });
+    service.replyDelayMs = 0;
+  });
+
   test('with no notification service the program nags on, with one line in its log', async () => {
     await service.stop();
     const before = (await nagsPlayed(spy)).length;

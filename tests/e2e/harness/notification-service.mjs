@@ -11,11 +11,15 @@ const PATH = '/org/freedesktop/Notifications';
 // what a real one shows: `shown()` are the notifications on screen now, by id,
 // and `calls` every Notify and CloseNotification in order. A Notify that names an
 // id still shown replaces it in place and keeps the id, as the service's
-// specification says; an unknown one makes a new notification.
+// specification says; an unknown one makes a new notification. Setting
+// `replyDelayMs` on the handle answers each Notify that much later, as a busy
+// desktop does, while the notification is already on screen.
 export async function serveNotifications(busAddress) {
   const bus = dbus.sessionBus({ busAddress });
   bus.on('error', () => {});
   const calls = [];
+  let stopped = false;
+  let handle = null;
   const onScreen = new Map();
   let nextId = 1;
   bus.addMethodHandler((message) => {
@@ -48,12 +52,14 @@ export async function serveNotifications(busAddress) {
       default:
         return false;
     }
-    bus.send(reply);
+    const delayMs = message.member === 'Notify' ? handle.replyDelayMs : 0;
+    if (delayMs > 0) setTimeout(() => !stopped && bus.send(reply), delayMs);
+    else bus.send(reply);
     return true;
   });
   await bus.requestName(NAME, 0);
-  let stopped = false;
-  return {
+  handle = {
+    replyDelayMs: 0,
     calls,
     shown: () => [...onScreen.values()],
     waitForCall(predicate, { what, timeoutMs = 30_000 } = {}) {
@@ -66,4 +72,5 @@ export async function serveNotifications(busAddress) {
       bus.disconnect();
     },
   };
+  return handle;
 }
