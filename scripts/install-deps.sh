@@ -8,7 +8,6 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
   libqt6webenginecore6-bin libgl-dev
   libx11-dev libxss-dev libxcb1-dev libudev-dev
-  libglib2.0-dev  # GSettings: what the desktop asks of programs (the visual bell)
   libwayland-dev libwayland-bin wayland-protocols  # the compositor idle notification, generated at build time
   portaudio19-dev libasound2-dev libpulse-dev
   make nasm  # the static FFmpeg built from Debian's source package (build-ffmpeg.sh)
@@ -34,7 +33,7 @@ TEST_PACKAGES=(
   python3-fonttools  # scripts/make-emoji-font.py; it fetches the emoji font's package itself, never installed
   fuse3 libfuse3-dev  # the slow file system that plays a sound from a mount that hangs
   python3-gi  # launching the autostart entry through GLib, as desktops do
-  gsettings-desktop-schemas  # GNOME's visual bell, set in a private key file by the visual alert test
+  gsettings-desktop-schemas libglib2.0-bin  # GNOME's visual bell (gsettings), in a private key file in the visual alert test
 )
 
 want=("${BUILD_PACKAGES[@]}")

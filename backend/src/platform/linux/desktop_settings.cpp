@@ -1,44 +1,49 @@
-// What the desktop asks of programs, from GSettings. The schemas are looked up
-// before any key is read: GLib aborts the process on a schema or key it does not
-// know, and a desktop other than GNOME may have neither.
-#include <gio/gio.h>
-
-#include <memory>
+// What the desktop asks of programs, read from GSettings by GLib's own `gsettings`
+// tool rather than in this process: GSettings' usual backend (dconf) watches for
+// changes over GLib's shared session bus connection, which raises SIGTERM in the
+// whole process when the bus goes away. The program outlives a bus restart
+// (`dbus/session_bus`); a child process that reads one key and ends cannot harm
+// that. A desktop without the tool or the schema (not GNOME) asks for nothing.
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 
 #include "platform/platform.h"
 
 namespace bonko {
 namespace {
 
-struct SchemaUnref {
-  void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
-};
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
+Q_LOGGING_CATEGORY(lcDesktop, "bonko.desktop")
 
-// The boolean `key` of `schemaId`; false when the desktop does not have it.
-bool desktopBoolean(const char* schemaId, const char* key) {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();  // not owned
-  if (!source) return false;
-  const std::unique_ptr<GSettingsSchema, SchemaUnref> schema(
-      g_settings_schema_source_lookup(source, schemaId, TRUE));
-  if (!schema || !g_settings_schema_has_key(schema.get(), key)) return false;
-  const std::unique_ptr<GSettingsSchemaKey, void (*)(GSettingsSchemaKey*)> found(
-      g_settings_schema_get_key(schema.get(), key), g_settings_schema_key_unref);
-  if (!g_variant_type_equal(g_settings_schema_key_get_value_type(found.get()),
-                            G_VARIANT_TYPE_BOOLEAN)) {
+// It reads a file and ends; a start of several seconds means a machine in
+// trouble, and the answer is then "nothing asked" rather than a page kept waiting.
+constexpr int kGsettingsWaitMs = 2000;
+
+// The boolean `key` of `schema`; false when the desktop does not have it.
+bool desktopBoolean(const QString& schema, const QString& key) {
+  QProcess gsettings;
+  gsettings.setProcessChannelMode(QProcess::SeparateChannels);
+  gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
+  if (!gsettings.waitForStarted(kGsettingsWaitMs)) return false;  // no GLib tools: not GNOME
+  if (!gsettings.waitForFinished(kGsettingsWaitMs)) {
+    qCWarning(lcDesktop, "gsettings did not answer %s %s in %d ms: taken as off",
+              qPrintable(schema), qPrintable(key), kGsettingsWaitMs);
+    gsettings.kill();
+    gsettings.waitForFinished(kGsettingsWaitMs);
     return false;
   }
-  const std::unique_ptr<GSettings, ObjectUnref> settings(
-      g_settings_new_full(schema.get(), nullptr, nullptr));
-  return g_settings_get_boolean(settings.get(), key) != FALSE;
+  // A schema or key this desktop lacks ends it with 1 and a line on its standard error.
+  if (gsettings.exitStatus() != QProcess::NormalExit || gsettings.exitCode() != 0) return false;
+  return gsettings.readAllStandardOutput().trimmed() == QByteArrayLiteral("true");
 }
 
 }  // namespace
 
 bool desktopShowsSounds() {
-  return desktopBoolean("org.gnome.desktop.wm.preferences", "visual-bell");
+  return desktopBoolean(QStringLiteral("org.gnome.desktop.wm.preferences"),
+                        QStringLiteral("visual-bell"));
 }
 
 }  // namespace bonko
