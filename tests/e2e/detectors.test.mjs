@@ -106,10 +106,13 @@ test('with the visual alert on, a clap also shows a notification, which the user
   await movePointer(session.display, 30, 30);
   await waitFor(async () => (await bonko.invoke('get_idle_time', {})).value === 0, { what: 'an idle time of 0' });
   await sleep(1_000);
-  assert.deepEqual(
-    notifications.calls.slice(known).map((call) => call.member),
-    ['Notify'],
+  // A clap may be loud over two buffers: two slaps, the second replacing the first.
+  const since = notifications.calls.slice(known);
+  assert.ok(
+    since.every((call) => call.member === 'Notify' && call.id === shown.id),
+    JSON.stringify(since),
   );
+  assert.equal(notifications.shown().length, 1);
   await setConfig({ micEnabled: true, visualAlert: false });
   await notifications.waitForCall((call) => call.member === 'CloseNotification' && call.id === shown.id, {
     what: 'the notification withdrawn with the switch',

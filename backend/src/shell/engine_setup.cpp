@@ -71,6 +71,11 @@ EngineEnvironment configureWebEngine() {
   // heap out of the renderer. A developer's own --js-flags win.
   if (!flags.contains("--js-flags")) flags += " --js-flags=--lite-mode";
 
+  // This engine keeps the page away from the desktop's screen readers on Linux unless
+  // told otherwise (it was once slow there); the page is small, and nothing is
+  // built for it until a screen reader asks. Read once, as the engine starts.
+  environment.setUnlessUserDid("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+
   // Without a GPU every OpenGL context is Mesa's software rasteriser, and merely
   // creating one (Qt makes a shared one at start-up) maps the driver and LLVM into
   // the program for good, with some 30 MB of heap and 50 MB of code, for a window
