@@ -34,6 +34,7 @@ TEST_PACKAGES=(
   fuse3 libfuse3-dev  # the slow file system that plays a sound from a mount that hangs
   python3-gi  # launching the autostart entry through GLib, as desktops do
   gsettings-desktop-schemas libglib2.0-bin  # GNOME's visual bell (gsettings), in a private key file in the visual alert test
+  at-spi2-core  # the accessibility bus a screen reader reads the program through
 )
 
 want=("${BUILD_PACKAGES[@]}")
