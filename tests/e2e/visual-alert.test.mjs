@@ -157,6 +157,17 @@ describe('a nag you can see', () => {
     await userInput();
     await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 10_000 });
   });
+
+  test('a notification still shown when the program quits goes with it', async () => {
+    service = await serveNotifications(session.bus.address);
+    const notify = await service.waitForCall((call) => call.member === 'Notify', {
+      what: 'a nag notification from the service that came back',
+      timeoutMs: 60_000,
+    });
+    await bonko.stop();
+    assert.deepEqual(service.calls.at(-1), { member: 'CloseNotification', id: notify.id });
+    assert.deepEqual(service.shown(), []);
+  });
 });
 
 describe('a desktop that asks for visual alerts', () => {
