@@ -1,5 +1,7 @@
 #include "core/visual_alert.h"
 
+#include <utility>
+
 namespace bonko {
 namespace {
 
@@ -10,12 +12,15 @@ std::string counted(std::uint64_t count, const char* unit) {
 }  // namespace
 
 std::string spokenDuration(std::uint64_t seconds) {
-  if (seconds < 60) return counted(seconds, "second");
-  const std::uint64_t minutes = seconds / 60;
-  if (minutes < 60) return counted(minutes, "minute");
-  std::string text = counted(minutes / 60, "hour");
-  if (minutes % 60 != 0) text += " " + counted(minutes % 60, "minute");
-  return text;
+  const std::pair<std::uint64_t, const char*> parts[] = {
+      {seconds / 3600, "hour"}, {seconds % 3600 / 60, "minute"}, {seconds % 60, "second"}};
+  std::string text;
+  for (const auto& [count, unit] : parts) {
+    if (count == 0) continue;
+    if (!text.empty()) text += " ";
+    text += counted(count, unit);
+  }
+  return text.empty() ? counted(0, "second") : text;
 }
 
 AlertText alertText(AlertCause cause, std::uint64_t awaySeconds) {

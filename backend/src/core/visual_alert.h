@@ -20,7 +20,8 @@ struct AlertText {
 // `awaySeconds` is the away time the nag answered; the detectors' texts ignore it.
 AlertText alertText(AlertCause cause, std::uint64_t awaySeconds);
 
-// "3 minutes", "1 hour 5 minutes", "45 seconds": the away time as the page says it.
+// "3 minutes", "1 hour 5 minutes", "1 minute 30 seconds": only the parts that are
+// not zero, as the page's announcement of a nag says it.
 std::string spokenDuration(std::uint64_t seconds);
 
 // What the desktop is to do after one event.

@@ -74,11 +74,18 @@ TEST(VisualAlert, ShowsReplacesAndWithdrawsAsTheUserComesAndGoes) {
 }
 
 TEST(VisualAlert, TheNagSaysHowLongTheUserHasBeenAway) {
+  // Word for word what the page's live region says for the same nag.
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {1, "Idle for 1 second"},           {45, "Idle for 45 seconds"},
-      {60, "Idle for 1 minute"},          {179, "Idle for 2 minutes"},
-      {180, "Idle for 3 minutes"},        {3600, "Idle for 1 hour"},
-      {3660, "Idle for 1 hour 1 minute"}, {7500, "Idle for 2 hours 5 minutes"},
+      {0, "Idle for 0 seconds"},
+      {1, "Idle for 1 second"},
+      {10, "Idle for 10 seconds"},
+      {60, "Idle for 1 minute"},
+      {90, "Idle for 1 minute 30 seconds"},
+      {180, "Idle for 3 minutes"},
+      {3600, "Idle for 1 hour"},
+      {3900, "Idle for 1 hour 5 minutes"},
+      {7261, "Idle for 2 hours 1 minute 1 second"},
+      {360'000, "Idle for 100 hours"},
   };
   for (const auto& [seconds, body] : cases) {
     const AlertText text = alertText(AlertCause::Nag, seconds);
