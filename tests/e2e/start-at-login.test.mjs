@@ -2,11 +2,11 @@
 // writes a valid autostart entry that starts this program in the tray, removes it
 // again, shows what is on disk when the view opens, and says why when it cannot.
 import assert from 'node:assert/strict';
-import { lstatSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, lstatSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
-import { bonkoBinary } from './harness/paths.mjs';
+import { bonkoBinary, systemPython } from './harness/paths.mjs';
 import { runCommand } from './harness/run-command.mjs';
 import { openSettings, leaveSettings, startDashboard } from './page-session.mjs';
 
@@ -84,4 +84,53 @@ test('an entry that cannot be written is a message on the page', async () => {
   } finally {
     rmSync(folder, { force: true });
   }
+});
+
+// A copy of the program installed in `folder` (bytes: a name need not be UTF-8),
+// started through a link with a plain name, since a process can only be started
+// by a name in UTF-8 here; the program reads its own path from the system.
+async function startInstalledCopy(folder) {
+  await bonko.stop();
+  mkdirSync(folder, { recursive: true });
+  const copy = Buffer.concat([folder, Buffer.from('/bonko')]);
+  copyFileSync(bonkoBinary, copy);
+  chmodSync(copy, 0o755);
+  const link = join(session.root, `bonko-link-${Date.now()}`);
+  symlinkSync(copy, link);
+  bonko = await startDashboard(session, { binary: link });
+  await openSettings(bonko.page);
+  await switchReads(false);
+}
+
+test('installed in a folder whose name is not UTF-8, the switch says why it cannot', async () => {
+  rmSync(entry, { force: true });
+  const folder = Buffer.concat([Buffer.from(join(session.root, 'caf')), Buffer.from([0xe9])]);
+  await startInstalledCopy(folder);
+  await theSwitch().click();
+  const alert = bonko.page.getByRole('alert');
+  await alert.waitFor({ timeout: 10_000 });
+  const reason = `the program's path is not valid UTF-8, which an autostart entry must be: ${session.root}/caf\\xE9/bonko`;
+  assert.equal(await alert.textContent(), `Could not turn on start at login: ${reason}`);
+  assert.equal(await theSwitch().getAttribute('aria-checked'), 'false');
+  assert.equal(existsSync(entry), false, 'an entry was written for a path no session can start');
+});
+
+test('installed in a folder with spaces and shell characters, the entry starts that copy', async () => {
+  rmSync(entry, { force: true });
+  const folder = Buffer.from(join(session.root, 'My Apps; café & (ü)'));
+  await startInstalledCopy(folder);
+  await theSwitch().click();
+  await switchReads(true);
+  // The command line as GLib reads it from the entry, split as it splits it to start it.
+  const parsed = await runCommand(systemPython, [
+    '-c',
+    `import sys, json, gi
+gi.require_version('Gio', '2.0')
+from gi.repository import Gio, GLib
+info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+print(json.dumps(GLib.shell_parse_argv(info.get_commandline())[1]))`,
+    entry,
+  ]);
+  assert.equal(parsed.code, 0, parsed.stderr);
+  assert.deepEqual(JSON.parse(parsed.stdout), [`${folder.toString()}/bonko`, '--minimized']);
 });

@@ -52,9 +52,9 @@ describe("DashboardView", () => {
       "Settings",
       "Preview Roast",
       "Pause Session",
-      "Pause for 30 minutes",
-      "Pause for 1 hour",
-      "Pause until tomorrow 06:00",
+      "30m: Pause for 30 minutes",
+      "1h: Pause for 1 hour",
+      "Tomorrow: Pause until tomorrow 06:00",
     ]);
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     fireEvent.click(screen.getByRole("button", { name: "Preview Roast" }));
@@ -66,9 +66,9 @@ describe("DashboardView", () => {
   });
 
   it.each([
-    { name: "Pause for 30 minutes", label: "30m", request: { kind: "for", seconds: 1800 } },
-    { name: "Pause for 1 hour", label: "1h", request: { kind: "for", seconds: 3600 } },
-    { name: "Pause until tomorrow 06:00", label: "Tomorrow", request: { kind: "tomorrow" } },
+    { name: "30m: Pause for 30 minutes", label: "30m", request: { kind: "for", seconds: 1800 } },
+    { name: "1h: Pause for 1 hour", label: "1h", request: { kind: "for", seconds: 3600 } },
+    { name: "Tomorrow: Pause until tomorrow 06:00", label: "Tomorrow", request: { kind: "tomorrow" } },
   ])("offers a timed pause labelled $label that asks for $request", ({ name, label, request }) => {
     const { props } = show();
     const button = screen.getByRole("button", { name });
@@ -88,7 +88,7 @@ describe("DashboardView", () => {
     { what: "timed", isPaused: true, pausedUntil: at(2026, 11, 31, 23, 59, 59), choices: 0, end: "until 23:59" },
   ])("$what: $choices timed choices, end $end, the pause button as ever", ({ isPaused, pausedUntil, choices, end }) => {
     const { view } = show({ isPaused, pausedUntil });
-    expect(screen.queryAllByRole("button", { name: /^Pause (for|until)/ })).toHaveLength(choices);
+    expect(screen.queryAllByRole("button", { name: /: Pause (for|until)/ })).toHaveLength(choices);
     expect(text(view.container, ".dashboard__pause-end")).toBe(end);
     expect(text(view.container, ".dashboard__pause")).toBe(isPaused ? "Resume Guard" : "Pause Session");
     expect(text(view.container, ".dashboard__idle-text")).toBe(isPaused ? "TIMER STANDBY" : "IDLE FOR 00:00:00");

@@ -1,4 +1,6 @@
 import { ChartColumn, Clock, Mic, Pause, Play, Settings, Volume2, Zap } from "lucide-react";
+import { useRef } from "react";
+import { SETTINGS_OPENER, openerProps } from "../navigation/viewOpeners";
 import type { TimedPauseRequest } from "../pause/pauseState";
 import { ActivityBars } from "./ActivityBars";
 import { CounterTile } from "./CounterTile";
@@ -34,6 +36,13 @@ export function DashboardView({
   onTimedPause,
 }: DashboardViewProps) {
   const PauseIcon = isPaused ? Play : Pause;
+  // The timed choices go as the pause begins, with the focus on one of them:
+  // it moves first to the button that resumes.
+  const pauseButton = useRef<HTMLButtonElement>(null);
+  const pauseFor = (request: TimedPauseRequest) => {
+    pauseButton.current?.focus();
+    onTimedPause(request);
+  };
   return (
     <section className={`dashboard glass-panel${isPaused ? " dashboard--paused" : ""}`} aria-label="Dashboard">
       <header className="dashboard__header">
@@ -41,11 +50,17 @@ export function DashboardView({
           <div>
             <p className="dashboard__status">{isPaused ? "Monitoring Paused" : "Actively Watching"}</p>
             <div className="dashboard__title-row">
-              <h1 className="dashboard__title gradient-text">{isPaused ? "Resting..." : "Focused Mode"}</h1>
+              <h1 className="dashboard__title gradient-text" tabIndex={-1}>{isPaused ? "Resting..." : "Focused Mode"}</h1>
               {!isPaused && <ActivityBars />}
             </div>
           </div>
-          <button type="button" className="dashboard__settings-button" aria-label="Settings" onClick={onOpenSettings}>
+          <button
+            type="button"
+            className="dashboard__settings-button"
+            aria-label="Settings"
+            onClick={onOpenSettings}
+            {...openerProps(SETTINGS_OPENER)}
+          >
             <Settings size={18} />
           </button>
         </div>
@@ -68,13 +83,13 @@ export function DashboardView({
           <Volume2 size={18} />
           <span>Preview Roast</span>
         </button>
-        <button type="button" className="dashboard__pause" onClick={onPause}>
+        <button type="button" className="dashboard__pause" onClick={onPause} ref={pauseButton}>
           <PauseIcon size={14} fill="currentColor" />
           <span>{isPaused ? "Resume Guard" : "Pause Session"}</span>
         </button>
         {/* Holds its height in every state, so that pausing never moves the card. */}
         <div className="dashboard__pause-extra">
-          {!isPaused && <TimedPauseChoices onChoose={onTimedPause} />}
+          {!isPaused && <TimedPauseChoices onChoose={pauseFor} />}
           {isPaused && pausedUntil !== null && (
             <p className="dashboard__pause-end">{`until ${formatClockTime(pausedUntil)}`}</p>
           )}

@@ -2,7 +2,7 @@ import type { TimedPauseRequest } from "../pause/pauseState";
 
 export interface TimedPauseChoice {
   label: string;
-  /** What a screen reader says, and the tooltip: the label alone is terse. */
+  /** The tooltip, and what a screen reader says after the label: the label alone is terse. */
   name: string;
   request: TimedPauseRequest;
 }
@@ -26,7 +26,7 @@ export function TimedPauseChoices({ onChoose }: TimedPauseChoicesProps) {
           key={label}
           type="button"
           className="timed-pause__choice"
-          aria-label={name}
+          aria-label={`${label}: ${name}`}
           title={name}
           onClick={() => {
             onChoose(request);

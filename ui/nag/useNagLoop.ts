@@ -13,8 +13,8 @@ export interface NagLoopInputs {
   soundFile: string;
   /** Whether anyone can see the page: the clock and the focus count are only shown then. */
   isPageVisible: boolean;
-  /** Called for each nag as it is counted. */
-  onNag?: () => void;
+  /** Called for each nag as it is counted, with the idle seconds it was made at. */
+  onNag?: (idleSeconds: number) => void;
   /** Called for each poll that finds the user there, as its focus second is counted. */
   onActivePoll?: () => void;
 }
@@ -136,7 +136,7 @@ export function useNagLoop({
           await invoke("play_sound", { name: soundFile, nag: true });
           setPlaying(true);
           setNags((count) => count + 1);
-          counted.current.onNag?.();
+          counted.current.onNag?.(idle);
           setLastNag(idle);
           return;
         }

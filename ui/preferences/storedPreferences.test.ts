@@ -131,6 +131,7 @@ describe("readStoredPreferences", () => {
   const defaults = {
     slaps: 0,
     theme: "dark",
+    isHigherContrast: false,
     activeSoundId: "default",
     isQuietDuringCalls: true,
     isQuietDuringPresentations: true,
@@ -150,6 +151,7 @@ describe("readStoredPreferences", () => {
         storageOf({
           bonko_slaps: "",
           bonko_theme: "",
+          bonko_higher_contrast: "",
           bonko_sound: "",
           bonko_idle_threshold: "",
           bonko_repeat: "",
@@ -220,8 +222,10 @@ describe("readStoredPreferences", () => {
       bonko_sound: "x7k2q",
       bonko_quiet_during_calls: "false",
       bonko_quiet_during_presentations: "true",
+      bonko_higher_contrast: "true",
     });
     expect(readStoredPreferences(stored)).toMatchObject({
+      isHigherContrast: true,
       slaps: 5,
       theme: "sepia",
       activeSoundId: "x7k2q",

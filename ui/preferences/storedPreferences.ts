@@ -9,6 +9,7 @@ export type Theme = "dark" | "light";
 export const STORAGE_KEYS = {
   slaps: "bonko_slaps",
   theme: "bonko_theme",
+  higherContrast: "bonko_higher_contrast",
   sound: "bonko_sound",
   quietDuringCalls: "bonko_quiet_during_calls",
   quietDuringPresentations: "bonko_quiet_during_presentations",
@@ -28,6 +29,8 @@ export interface StoredPreferences {
   slaps: number;
   /** Kept as stored: any text but "light" shows the dark look. */
   theme: string;
+  /** Chosen here; the desktop may ask for the same look on its own. */
+  isHigherContrast: boolean;
   activeSoundId: string;
   isQuietDuringCalls: boolean;
   isQuietDuringPresentations: boolean;
@@ -114,6 +117,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
   return {
     slaps: parseSlapCount(storage.getItem(STORAGE_KEYS.slaps)),
     theme: orDefault(storage.getItem(STORAGE_KEYS.theme), "dark"),
+    isHigherContrast: parseStoredOptIn(storage.getItem(STORAGE_KEYS.higherContrast)),
     activeSoundId: orDefault(storage.getItem(STORAGE_KEYS.sound), "default"),
     isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
     isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),

@@ -15,6 +15,7 @@ interface Start {
   slaps?: number;
   nagsTotal?: number;
   streak?: number;
+  isContrastAskedBySystem?: boolean;
 }
 
 /** The view over real state, as the shell holds it; every setter is also recorded. */
@@ -34,6 +35,7 @@ function show(start: Start = {}) {
     const [micSensitivity, setMicSensitivity] = useState(0.5);
     const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
     const [isVisualAlertEnabled, setIsVisualAlertEnabled] = useState(false);
+    const [isHigherContrast, setIsHigherContrast] = useState(false);
     return (
       <SettingsView
         backend={fakeBackend().backend}
@@ -65,7 +67,8 @@ function show(start: Start = {}) {
         }}
         alerts={{ isVisualAlertEnabled, setIsVisualAlertEnabled }}
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
-        appearance={{ theme: start.theme ?? "dark", toggleTheme }}
+        appearance={{ theme: start.theme ?? "dark", toggleTheme, isHigherContrast, setIsHigherContrast }}
+        isContrastAskedBySystem={start.isContrastAskedBySystem ?? false}
         slaps={start.slaps ?? 0}
         statistics={{ nagsTotal: start.nagsTotal ?? 0, streak: start.streak ?? 0 }}
         onOpenHistory={onOpenHistory}
@@ -179,7 +182,15 @@ describe("header, tiles and footer", () => {
     const texts = ["Performance Tuning", "Global Timer", "When to start roasted", "BONKO SECURED SYSTEM – 2026"];
     for (const text of texts) expect(screen.getByText(text)).toBeTruthy();
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
-    expect(sections).toStrictEqual(["Idle Detection", "Alerts", "Presence", "Advanced Detection", "Roast Library", "Startup"]);
+    expect(sections).toStrictEqual([
+      "Idle Detection",
+      "Alerts",
+      "Presence",
+      "Advanced Detection",
+      "Roast Library",
+      "Startup",
+      "Appearance",
+    ]);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 import {
   Bell,
   ChevronLeft,
+  Contrast,
   Eye,
   Mic,
   MonitorUp,
@@ -13,8 +14,10 @@ import {
   Zap,
 } from "lucide-react";
 import type { PageBackend } from "../backend/client";
+import { historyOpener } from "../navigation/viewOpeners";
 import type { ChartSeries } from "../stats/chartBars";
 import { SoundLibrary, type SoundLibraryState } from "../sounds/SoundLibrary";
+import { ContrastSwitch } from "./ContrastSwitch";
 import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
@@ -38,6 +41,8 @@ export interface SettingsViewProps {
   slaps: number;
   /** Nags of all time and the days in a row the user was there. */
   statistics: { nagsTotal: number; streak: number };
+  /** The desktop asks for the higher-contrast look on its own. */
+  isContrastAskedBySystem: boolean;
   /** Opens the chart of the last days, showing `series` first. */
   onOpenHistory: (series: ChartSeries) => void;
   /** Stops any sound, then returns to the dashboard; resolves once done or refused. */
@@ -49,8 +54,8 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } =
-    props;
+  const { backend, idle, presence, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
+  const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
   const isLight = appearance.theme === "light";
@@ -62,7 +67,9 @@ export function SettingsView(props: SettingsViewProps) {
     <section className="settings-view glass-panel" aria-label="Settings">
       <header className="settings-view__header">
         <div>
-          <h1 className="settings-view__title gradient-text">Settings</h1>
+          <h1 className="settings-view__title gradient-text" tabIndex={-1}>
+            Settings
+          </h1>
           <p className="settings-view__subtitle">Performance Tuning</p>
         </div>
         <div className="settings-view__actions">
@@ -89,6 +96,7 @@ export function SettingsView(props: SettingsViewProps) {
           top={<Zap className="text-orange-400" size={20} />}
           label="Idle Alerts"
           value={String(statistics.nagsTotal)}
+          opener={historyOpener("nags")}
           onOpen={() => {
             onOpenHistory("nags");
           }}
@@ -97,6 +105,7 @@ export function SettingsView(props: SettingsViewProps) {
           top={<Mic className="stat-tile__mic" size={20} />}
           label="Total Slaps"
           value={String(slaps)}
+          opener={historyOpener("slaps")}
           onOpen={() => {
             onOpenHistory("slaps");
           }}
@@ -105,6 +114,7 @@ export function SettingsView(props: SettingsViewProps) {
           top="🔥"
           label="Day Streak"
           value={String(statistics.streak)}
+          opener={historyOpener("focus")}
           onOpen={() => {
             onOpenHistory("focus");
           }}
@@ -182,6 +192,14 @@ export function SettingsView(props: SettingsViewProps) {
 
         <SettingsSection icon={Power} iconClassName="text-orange-500" title="Startup">
           <StartAtLoginSwitch backend={backend} />
+        </SettingsSection>
+
+        <SettingsSection icon={Contrast} iconClassName="text-indigo-500" title="Appearance" className="presence-section">
+          <ContrastSwitch
+            isHigherContrast={appearance.isHigherContrast}
+            setIsHigherContrast={appearance.setIsHigherContrast}
+            isContrastAskedBySystem={isContrastAskedBySystem}
+          />
         </SettingsSection>
       </div>
 

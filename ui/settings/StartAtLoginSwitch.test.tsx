@@ -48,6 +48,24 @@ describe("start at login", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("keeps the focus while the entry is written, and ignores presses meanwhile", async () => {
+    const fake = show();
+    await waitFor(() => {
+      expect((theSwitch() as HTMLButtonElement).disabled).toBe(false);
+    });
+    theSwitch().focus();
+    fireEvent.click(theSwitch());
+    expect(theSwitch().getAttribute("aria-disabled")).toBe("true");
+    expect((theSwitch() as HTMLButtonElement).disabled).toBe(false);
+    expect(document.activeElement).toBe(theSwitch());
+    fireEvent.click(theSwitch());
+    await waitFor(() => {
+      expect(checked()).toBe("true");
+    });
+    expect(theSwitch().hasAttribute("aria-disabled")).toBe(false);
+    expect(fake.setStartAtLogin.mock.calls).toStrictEqual([[true]]);
+  });
+
   it("says why when the entry cannot be written, and stays as it was", async () => {
     const fake = show((f) => {
       f.startAtLogin.writeError = new Error("/home/u/.config/autostart: Read-only file system");

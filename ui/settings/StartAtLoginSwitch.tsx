@@ -59,7 +59,10 @@ export function StartAtLoginSwitch({ backend }: StartAtLoginSwitchProps) {
         type="button"
         role="switch"
         aria-checked={isOn}
-        disabled={isEnabled === null || isBusy}
+        disabled={isEnabled === null}
+        // Not disabled while the entry is written: a disabled button drops the
+        // focus to the document. Presses meanwhile are ignored.
+        aria-disabled={isBusy ? true : undefined}
         className={`repeat-switch start-at-login__switch${isOn ? " repeat-switch--on" : ""}`}
         onClick={toggle}
       >

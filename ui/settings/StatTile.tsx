@@ -1,3 +1,4 @@
+import { openerProps } from "../navigation/viewOpeners";
 import type { ReactNode } from "react";
 
 export interface StatTileProps {
@@ -7,9 +8,11 @@ export interface StatTileProps {
   value: string;
   /** Opens the history of what the tile counts. */
   onOpen: () => void;
+  /** Marks the tile as the opener of the history it shows. */
+  opener: string;
 }
 
-export function StatTile({ top, label, value, onOpen }: StatTileProps) {
+export function StatTile({ top, label, value, onOpen, opener }: StatTileProps) {
   return (
     <button
       type="button"
@@ -17,11 +20,13 @@ export function StatTile({ top, label, value, onOpen }: StatTileProps) {
       aria-label={`${label}: ${value}`}
       title="Show the last 14 days"
       onClick={onOpen}
+      {...openerProps(opener)}
     >
       <span className="stat-tile__top" aria-hidden="true">
         {top}
       </span>
-      <span className="stat-tile__label">{label}</span>
+      {/* The spaces keep the words apart where the text is read out as the name. */}
+      <span className="stat-tile__label">{label}</span>{" "}
       <span className="stat-tile__value">{value}</span>
     </button>
   );

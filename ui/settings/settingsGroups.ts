@@ -39,4 +39,7 @@ export interface Appearance {
   /** Kept as stored: any text but "light" shows the dark look. */
   theme: string;
   toggleTheme: () => void;
+  /** The higher-contrast look as chosen in the view, whatever the desktop asks. */
+  isHigherContrast: boolean;
+  setIsHigherContrast: (on: boolean) => void;
 }

@@ -618,7 +618,7 @@ describe("timed pauses through the shell", () => {
 
   it("30 minutes from the dashboard: until 15:00, nothing asked, then watching again by itself", async () => {
     const fake = await startAt();
-    fireEvent.click(screen.getByRole("button", { name: "Pause for 30 minutes" }));
+    fireEvent.click(screen.getByRole("button", { name: "30m: Pause for 30 minutes" }));
     expect(screen.getByText("until 15:00")).toBeTruthy();
     expect(screen.getByText("Resume Guard")).toBeTruthy();
     expect(localStorage.getItem("bonko_paused_until")).toBe(
@@ -713,7 +713,7 @@ describe("the durable store through the shell", () => {
     const fake = fakeBackend();
     fake.store.values = { bonko_idle_threshold: "10" };
     await startWithStore(fake);
-    fireEvent.click(screen.getByRole("button", { name: "Pause for 30 minutes" }));
+    fireEvent.click(screen.getByRole("button", { name: "30m: Pause for 30 minutes" }));
     await elapse(0);
     expect(storedTexts(fake).at(-1)).toHaveProperty("bonko_paused_until");
     fireEvent.click(screen.getByRole("button", { name: "Resume Guard" }));

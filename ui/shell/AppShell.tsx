@@ -1,6 +1,18 @@
-import { useCallback, useState } from "react";
+import { useCallback, useRef, useState } from "react";
+import {
+  libraryAnnouncement,
+  nagAnnouncement,
+  pauseAnnouncement,
+  type LibraryShown,
+  type PauseShown,
+} from "../announce/announcements";
+import { LiveRegion } from "../announce/LiveRegion";
+import { useAnnouncedChange, useAnnouncer } from "../announce/useAnnouncer";
 import { DashboardView } from "../dashboard/DashboardView";
 import { useNagLoop } from "../nag/useNagLoop";
+import { useEscapeKey } from "../navigation/useEscapeKey";
+import { type View, useViewNavigation } from "../navigation/useViewNavigation";
+import { SETTINGS_OPENER, historyOpener } from "../navigation/viewOpeners";
 import { usePause } from "../pause/usePause";
 import { usePauseRequests } from "../pause/usePauseRequests";
 import { useStatusReport } from "../pause/useStatusReport";
@@ -22,9 +34,11 @@ import { usePageVisibility } from "./usePageVisibility";
 import { useSettingsState } from "./useSettingsState";
 import { useStoredSettings } from "./useStoredSettings";
 import { useStoredText } from "./useStoredText";
+import { useContrastAttribute } from "./useContrastAttribute";
+import { useSystemContrast } from "./useSystemContrast";
 import { useThemeAttribute } from "./useThemeAttribute";
 
-export type View = "tray" | "settings" | "history";
+export type { View };
 
 export interface AppShellProps {
   backend: PageBackend;
@@ -41,7 +55,6 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   const { invoke, listen } = backend;
   const [stored] = useState(() => readStoredPreferences(storage));
 
-  const [view, setView] = useState<View>("tray");
   const [slaps, setSlaps] = useState(stored.slaps);
   const [historySeries, setHistorySeries] = useState<ChartSeries>("nags");
   const statistics = useStatistics({ storage });
@@ -57,6 +70,9 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   // report and feature push.
   useThemeAttribute(appearance.theme);
   useStoredText(storage, STORAGE_KEYS.theme, appearance.theme);
+  const isContrastAskedBySystem = useSystemContrast();
+  useContrastAttribute(appearance.isHigherContrast || isContrastAskedBySystem);
+  useStoredText(storage, STORAGE_KEYS.higherContrast, storedSwitchText(appearance.isHigherContrast));
   useStoredText(storage, STORAGE_KEYS.slaps, String(slaps));
   // The id as chosen, even one whose sound is gone: the fallback is not a choice.
   useStoredText(storage, STORAGE_KEYS.sound, library.activeSoundId);
@@ -91,6 +107,15 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     [applyRequest],
   );
   usePauseRequests(listen, takeRequest);
+  const { announcement, announce } = useAnnouncer();
+  const { recordNag } = statistics;
+  const countNag = useCallback(
+    (idle: number) => {
+      recordNag();
+      announce(nagAnnouncement(idle));
+    },
+    [recordNag, announce],
+  );
   const { idleSeconds, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold: idle.idleThreshold,
@@ -98,7 +123,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     isPaused,
     soundFile: sound.file,
     isPageVisible,
-    onNag: statistics.recordNag,
+    onNag: countNag,
     onActivePoll: statistics.recordActivePoll,
   });
 
@@ -107,29 +132,54 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
 
   const isReady = useSplash(subscription !== "pending", invoke);
 
+  const pauseShown: PauseShown = { isPaused, pausedUntil };
+  useAnnouncedChange(pauseShown, (before, after) => pauseAnnouncement(before, after, clock()), announce);
+  const libraryShown: LibraryShown = { activeSoundId: library.activeSoundId, sounds: library.sounds };
+  useAnnouncedChange(libraryShown, libraryAnnouncement, announce);
+
   const onPreview = () => {
     invoke("play_sound", { name: sound.file }).catch((err: unknown) => {
       console.error("Failed to play sound:", err);
     });
   };
 
-  // Leaving settings silences whatever plays (a preview, most likely) first. A
-  // failed stop leaves all the same: nothing the sound output does may keep the
-  // user in a view.
-  const leaveSettings = async (next: View = "tray") => {
+  const stopSound = async () => {
     try {
       await invoke("stop_sound");
     } catch (err) {
       console.error(err);
     }
-    setView(next);
   };
+  const stage = useRef<HTMLDivElement>(null);
+  const { view, open, back } = useViewNavigation(stage);
+  // Leaving settings silences whatever plays (a preview, most likely) first. A
+  // failed stop leaves all the same: nothing the sound output does may keep the
+  // user in a view.
+  const leaveSettings = () =>
+    stopSound().then(() => {
+      back("tray");
+    });
+  const leaveHistory = () => {
+    back("settings");
+  };
+  useEscapeKey(
+    view === "settings"
+      ? () => {
+          void leaveSettings();
+        }
+      : view === "history"
+        ? leaveHistory
+        : null,
+  );
 
+  // The splash is a status of its own; the live region comes with the views,
+  // before anything it could say.
   if (!isReady) return <SplashScreen />;
 
   return (
     <div className="app-shell">
-      <div className="app-shell__stage">
+      <LiveRegion announcement={announcement} />
+      <div className="app-shell__stage" ref={stage}>
         {view === "tray" ? (
           <DashboardView
             idleSeconds={idleSeconds}
@@ -139,7 +189,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
             isPaused={isPaused}
             pausedUntil={pausedUntil}
             onOpenSettings={() => {
-              setView("settings");
+              open("settings", SETTINGS_OPENER);
             }}
             onPreview={onPreview}
             onPause={togglePause}
@@ -149,22 +199,23 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
           <SettingsView
             backend={backend}
             {...settings}
+            isContrastAskedBySystem={isContrastAskedBySystem}
             slaps={slaps}
             statistics={statistics}
             onOpenHistory={(series) => {
               statistics.refresh();
               setHistorySeries(series);
-              void leaveSettings("history");
+              void stopSound().then(() => {
+                open("history", historyOpener(series));
+              });
             }}
-            onBack={() => leaveSettings()}
+            onBack={leaveSettings}
           />
         ) : (
           <HistoryView
             days={statistics.recentDays}
             initialSeries={historySeries}
-            onBack={() => {
-              setView("settings");
-            }}
+            onBack={leaveHistory}
           />
         )}
       </div>

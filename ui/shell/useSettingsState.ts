@@ -39,6 +39,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [sounds, setSounds] = useState<readonly SoundEntry[]>(stored.library.sounds);
   const [theme, setTheme] = useState(stored.theme);
   const [visualAlertChoice, setVisualAlertChoice] = useState(stored.visualAlertChoice);
+  const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
 
   return {
     idle: { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled },
@@ -67,6 +68,8 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
       toggleTheme: () => {
         setTheme(toggledTheme);
       },
+      isHigherContrast,
+      setIsHigherContrast,
     },
   };
 }

@@ -130,6 +130,8 @@ describe("a long library", { timeout: 30_000 }, () => {
     expect(rowIds()).toStrictEqual(state.sounds.map((sound) => sound.id));
     expect(rowIds().at(-1)).toBe(state.sounds.at(-1)?.id);
     expect(screen.queryByRole("button", { name: /^Show all/ })).toBeNull();
+    // The pressed button is gone: the focus is on the first row it brought.
+    expect(document.activeElement?.getAttribute("aria-label")).toBe(`Play ${state.sounds[50]?.name ?? ""}`);
   });
 });
 

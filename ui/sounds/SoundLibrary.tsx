@@ -39,8 +39,9 @@ export function SoundLibrary({ backend, activeSoundId, setActiveSoundId, sounds,
   const shownSounds = isShowingAll ? sounds : sounds.slice(0, FIRST_SHOWN_ROWS);
   const listRef = useRef<HTMLUListElement>(null);
 
-  // Selecting or deleting removes the very button that was pressed; the focus
-  // goes to a row's play button instead of falling back to the page.
+  // Selecting, deleting or showing every row removes the very button that was
+  // pressed; the focus goes to a row's play button instead of falling back to
+  // the page.
   const focusAfterChange = useRef<string | null>(null);
   useLayoutEffect(() => {
     const id = focusAfterChange.current;
@@ -113,6 +114,8 @@ export function SoundLibrary({ backend, activeSoundId, setActiveSoundId, sounds,
           type="button"
           className="sound-library__show-all"
           onClick={() => {
+            // The button goes; the focus moves on to the first row it brought.
+            focusAfterChange.current = sounds[shownSounds.length]?.id ?? null;
             setIsShowingAll(true);
           }}
         >

@@ -21,7 +21,9 @@ export function HistoryView({ days, initialSeries, onBack }: HistoryViewProps) {
     <section className="history-view glass-panel" aria-label="History">
       <header className="history-view__header">
         <div>
-          <h1 className="history-view__title gradient-text">History</h1>
+          <h1 className="history-view__title gradient-text" tabIndex={-1}>
+            History
+          </h1>
           <p className="history-view__subtitle">Last {days.length} days</p>
         </div>
         <button type="button" className="history-view__back" aria-label="Back" onClick={onBack}>

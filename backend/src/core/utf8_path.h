@@ -12,4 +12,11 @@ namespace bonko {
 std::filesystem::path pathFromUtf8(std::string_view text);
 std::string utf8FromPath(const std::filesystem::path& path);
 
+// Whether `text` is well-formed UTF-8: no overlong forms, surrogates or truncated
+// sequences.
+bool isUtf8(std::string_view text);
+
+// UTF-16 text (UTF-32 where wchar_t is 32 bits) as UTF-8.
+std::string utf8FromWide(std::wstring_view wide);
+
 }  // namespace bonko

@@ -21,6 +21,7 @@ namespace bonko {
 namespace {
 
 Q_LOGGING_CATEGORY(lcStore, "bonko.store")
+Q_LOGGING_CATEGORY(lcAutostart, "bonko.autostart")
 
 // In the same data folder as the web profile, beside its `webengine` folder.
 std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
@@ -121,7 +122,7 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   window_ = std::make_unique<MainWindow>(context.mainWindow, profile_.get());
   dialogs_ = std::make_unique<QtFileDialogs>(window_.get());
   AutostartProgram autostart{
-      .executable = QCoreApplication::applicationFilePath().toStdU16String(),
+      .executable = runningProgramFile(),
       .applicationId = context.product.identifier.toStdString(),
       .name = context.product.name.toStdString(),
       .comment = context.product.description.toStdString(),
@@ -134,6 +135,8 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
       BackendCommands::Options{
           .startInTray = startInTray,
           .store = store_.get(),
+          .logAutostart =
+              [](const std::string& line) { qCWarning(lcAutostart, "%s", line.c_str()); },
           .notifier = notifier_.get(),
           .desktopPreferences =
               [] { return DesktopPreferences{.visualAlert = desktopShowsSounds()}; },

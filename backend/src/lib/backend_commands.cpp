@@ -19,6 +19,7 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       subscriptions_(subscriptions),
       showRequestsHeld_(options.startInTray),
       store_(options.store),
+      logAutostart_(std::move(options.logAutostart)),
       desktopPreferences_(std::move(options.desktopPreferences)),
       alerts_(options.notifier) {}
 
@@ -97,12 +98,21 @@ void BackendCommands::openFileDialog(OpenDialogArgs args, ReplySink done) {
 
 std::variant<bool, std::string> BackendCommands::autostartEnabled() {
   if (!autostart_) return std::string("Starting at login is not available on this system");
-  return autostart_->isEnabled();
+  auto state = autostart_->isEnabled();
+  if (const auto* error = std::get_if<std::string>(&state)) {
+    logAutostart_("Could not read start at login: " + *error);
+  }
+  return state;
 }
 
 std::optional<std::string> BackendCommands::setAutostart(bool enabled) {
   if (!autostart_) return "Starting at login is not available on this system";
-  return autostart_->setEnabled(enabled);
+  auto error = autostart_->setEnabled(enabled);
+  if (error) {
+    logAutostart_(std::string("Could not turn ") + (enabled ? "on" : "off") +
+                  " start at login: " + *error);
+  }
+  return error;
 }
 
 }  // namespace bonko

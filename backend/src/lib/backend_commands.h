@@ -27,6 +27,8 @@ class BackendCommands final : public CommandHandlers {
     bool startInTray = false;
     // The page's durable store, opened; without one the page keeps only its own copy.
     DurableStore* store = nullptr;
+    // Where a line goes that says why start at login could not be read or switched.
+    std::function<void(const std::string&)> logAutostart = [](const std::string&) {};
     // Where the visual alert's notifications go; none on a desktop without them.
     DesktopNotifier* notifier = nullptr;
     // What the desktop asks for now; nothing when unset.
@@ -94,6 +96,7 @@ class BackendCommands final : public CommandHandlers {
   // The page's requests to show the window are ignored (see `Options`).
   bool showRequestsHeld_;
   DurableStore* store_;
+  std::function<void(const std::string&)> logAutostart_;
   TrayControl* tray_ = nullptr;
   std::string_view tooltip_;
   PageStatus pageStatus_;

@@ -32,6 +32,10 @@ PresenceTime presenceTimeNow();
 // the program then runs without the USB sentinel.
 std::unique_ptr<DeviceWatcher> makeDeviceWatcher();
 
+// The running program's file, absolute, named as the system names it (bytes on
+// Linux, where a name need not be UTF-8); empty when it cannot be told.
+std::filesystem::path runningProgramFile();
+
 // Starting the program with the user's session; null where nothing can.
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram program);
 

@@ -211,13 +211,13 @@ TEST(BackendCommands, ANagShowsOnTheDesktopUntilTheIdleTimeDrops) {
       R"({"micEnabled":false,"micSensitivity":0.5,"usbEnabled":false,"sounds":[],"visualAlert":true})");
   call("get_idle_time", "{}");
   call("play_sound", nag);
-  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes"}));
+  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes 1 second"}));
   EXPECT_EQ(tray.attention, (std::vector<bool>{true}));
   // A preview is no nag.
   call("play_sound", R"({"name":)" + nlohmann::json((dir / "a.mp3").string()).dump() + "}");
   commands.detectorSounded(AlertCause::Slap);
   call("get_idle_time", "{}");
-  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes",
+  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes 1 second",
                                                       "show Slap detected", "withdraw"}));
   EXPECT_EQ(tray.attention, (std::vector<bool>{true, false}));
 

@@ -33,6 +33,7 @@ function allPages(browser) {
 // with the page to win, and no reload after a first run of the page (a second
 // splash, a second first push) to tell apart from the first.
 export async function launchBonko({
+  binary = bonkoBinary,
   args = [],
   env = {},
   cwd = repoRoot,
@@ -40,12 +41,12 @@ export async function launchBonko({
   startupTimeoutMs = 60_000,
   initScripts = [],
 } = {}) {
-  if (!existsSync(bonkoBinary)) {
-    throw new Error(`${bonkoBinary} does not exist: build it first with scripts/build.sh`);
+  if (!existsSync(binary)) {
+    throw new Error(`${binary} does not exist: build it first with scripts/build.sh`);
   }
   const port = await freeTcpPort();
   const spawnedAt = Date.now();
-  const bonko = startProcess(bonkoBinary, args, {
+  const bonko = startProcess(binary, args, {
     env: {
       ...env,
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,

@@ -101,9 +101,11 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, x
       env: baseEnv,
       // The program runs once per user (per runtime folder): `alongside` gives a
       // start a runtime folder of its own, so that it runs beside one already
-      // running instead of handing over to it.
-      async launchBonko({ args = [], env = {}, startupTimeoutMs, alongside = false, initScripts } = {}) {
+      // running instead of handing over to it. `binary` runs another copy of
+      // the program (one installed somewhere else).
+      async launchBonko({ binary, args = [], env = {}, startupTimeoutMs, alongside = false, initScripts } = {}) {
         const instance = await launchBonko({
+          binary,
           args,
           initScripts,
           env: { ...baseEnv, ...(alongside ? { XDG_RUNTIME_DIR: newRuntimeDir() } : {}), ...env },

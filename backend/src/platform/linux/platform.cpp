@@ -73,6 +73,10 @@ PresenceTime presenceTimeNow() {
 
 std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return makeUdevDeviceWatcher(); }
 
+// The kernel's link has the name's bytes as they are; Qt's answer is decoded as
+// UTF-8 and comes back empty for a name that is not.
+std::filesystem::path runningProgramFile() { return programFileFromLink("/proc/self/exe"); }
+
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram program) {
   return std::make_unique<XdgAutostart>(xdgConfigHome(), std::move(program));
 }

@@ -1,5 +1,8 @@
 #include "platform/linux/xdg_autostart.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +11,12 @@
 #include <system_error>
 
 #include "core/autostart_entry.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace bonko {
 namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
 
 std::string describe(const std::filesystem::path& path, const std::error_code& error) {
   return path.string() + ": " + error.message();
@@ -40,33 +46,37 @@ std::optional<std::string> XdgAutostart::setEnabled(bool enabled) {
 }
 
 std::optional<std::string> XdgAutostart::write() {
-  const auto text = xdgAutostartEntry(program_.executable.string(), program_.name, program_.comment,
-                                      program_.applicationId);
-  if (!text) return "the program's path cannot be written into an autostart entry";
+  const std::string& program = program_.executable.native();
+  if (auto refusal = xdgAutostartRefusal(program)) return refusal;
+  const auto text =
+      xdgAutostartEntry(program, program_.name, program_.comment, program_.applicationId);
+  if (!text) return "the program's name cannot be written into an autostart entry";
   std::error_code error;
   std::filesystem::create_directories(entry_.parent_path(), error);
   if (error) return describe(entry_.parent_path(), error);
 
   // Written beside the entry and renamed over it, so the session never reads half
   // an entry, and a link a desktop left there is replaced by a file of our own.
+  // The temporary name is made afresh, never opened through a link or a file
+  // someone else put there: one left by a write that was cut short goes first.
   std::filesystem::path temporary = entry_;
   temporary += ".new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return describe(temporary, std::error_code(errno, std::generic_category()));
-    file << *text;
-    file.flush();
-    if (!file) {
-      const std::error_code writeError(errno, std::generic_category());
-      std::filesystem::remove(temporary, error);
-      return describe(temporary, writeError);
-    }
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+    return describe(temporary, lastError());
   }
-  std::filesystem::rename(temporary, entry_, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return describe(entry_, error);
+  FileDescriptor file(
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!file.valid()) return describe(temporary, lastError());
+  int writeError = writeAll(file.get(), *text);
+  if (writeError == 0 && (::fsync(file.get()) != 0 || file.closeChecked() != 0)) writeError = errno;
+  if (writeError != 0) {
+    ::unlink(temporary.c_str());
+    return describe(temporary, std::error_code(writeError, std::generic_category()));
+  }
+  if (::rename(temporary.c_str(), entry_.c_str()) != 0) {
+    const std::error_code renameError = lastError();
+    ::unlink(temporary.c_str());
+    return describe(entry_, renameError);
   }
   return std::nullopt;
 }
@@ -76,6 +86,18 @@ std::optional<std::string> XdgAutostart::remove() {
   std::filesystem::remove(entry_, error);
   if (error) return describe(entry_, error);
   return std::nullopt;
+}
+
+std::filesystem::path programFileFromLink(const std::filesystem::path& exeLink) {
+  std::error_code error;
+  std::filesystem::path file = std::filesystem::read_symlink(exeLink, error);
+  if (error) return {};
+  constexpr std::string_view kDeleted = " (deleted)";
+  const std::string& name = file.native();
+  if (name.ends_with(kDeleted) && !std::filesystem::exists(file, error)) {
+    return name.substr(0, name.size() - kDeleted.size());
+  }
+  return file;
 }
 
 std::filesystem::path xdgConfigHome() {

@@ -29,6 +29,11 @@ class XdgAutostart final : public Autostart {
   AutostartProgram program_;
 };
 
+// The program file a process runs, read from its /proc/<pid>/exe link; empty
+// when it cannot be read. A program replaced while it runs (an upgrade) is named
+// "<path> (deleted)" there: the file installed at <path> now is the one to start.
+std::filesystem::path programFileFromLink(const std::filesystem::path& exeLink);
+
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
 std::filesystem::path xdgConfigHome();
 

@@ -24,6 +24,9 @@ PresenceTime presenceTimeNow() {
 
 std::unique_ptr<DeviceWatcher> makeDeviceWatcher() { return nullptr; }
 
+// Nothing here needs it: there is no autostart.
+std::filesystem::path runningProgramFile() { return {}; }
+
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram /*program*/) { return nullptr; }
 
 std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder) {

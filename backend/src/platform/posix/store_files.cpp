@@ -8,43 +8,19 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace bonko {
 namespace {
-
-// Closes on every path out; a failing close of a written file is checked where it
-// matters, by `closeChecked`.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int closeChecked() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 std::string failure(std::string_view what, const std::filesystem::path& path, int error) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
-std::optional<std::string> writeAll(int fd, const std::string& bytes,
-                                    const std::filesystem::path& path) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failure("cannot write", path, errno);
-    written += static_cast<std::size_t>(n);
+std::optional<std::string> writeAllOf(int fd, const std::string& bytes,
+                                      const std::filesystem::path& path) {
+  if (const int error = writeAll(fd, bytes); error != 0) {
+    return failure("cannot write", path, error);
   }
   return std::nullopt;
 }
@@ -93,7 +69,7 @@ std::optional<std::string> PosixStoreFiles::replace(const std::string& name,
   {
     FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!fd.valid()) return failure("cannot create", fresh, errno);
-    auto error = writeAll(fd.get(), bytes, fresh);
+    auto error = writeAllOf(fd.get(), bytes, fresh);
     if (!error && ::fsync(fd.get()) != 0) error = failure("cannot sync", fresh, errno);
     if (!error && fd.closeChecked() != 0) error = failure("cannot close", fresh, errno);
     if (error) {

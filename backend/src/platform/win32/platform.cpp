@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
 
-#include "core/autostart_entry.h"
 #include "platform/win32/call_presence.h"
 #include "platform/win32/device_watcher.h"
 #include "platform/win32/idle_source.h"
@@ -51,11 +51,25 @@ std::unique_ptr<StoreFiles> makeStoreFiles(std::filesystem::path folder) {
   return std::make_unique<Win32StoreFiles>(std::move(folder));
 }
 
+// A path longer than the buffer is cut short (and the call says so by filling it
+// to the end): asked again with a larger one.
+std::filesystem::path runningProgramFile() {
+  std::wstring file(MAX_PATH, L'\0');
+  while (file.size() <= 32'768) {
+    const DWORD length = GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
+    if (length == 0) return {};
+    if (length < file.size()) {
+      file.resize(length);
+      return file;
+    }
+    file.resize(file.size() * 2);
+  }
+  return {};
+}
+
 std::unique_ptr<Autostart> makeAutostart(AutostartProgram program) {
-  std::wstring command = L"\"" + program.executable.wstring() + L"\" ";
-  for (const char c : kAutostartArgument) command += static_cast<wchar_t>(c);
   return std::make_unique<RegistryAutostart>(RegistryAutostart::sessionKeys(), L"Bonko",
-                                             std::move(command));
+                                             std::move(program.executable));
 }
 
 // Windows always has a Direct3D device, if need be the system's software one,

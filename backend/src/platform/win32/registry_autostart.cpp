@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 #include "core/autostart_entry.h"
@@ -23,8 +24,9 @@ RegistryAutostart::Keys RegistryAutostart::sessionKeys() {
           LR"(Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run)"};
 }
 
-RegistryAutostart::RegistryAutostart(Keys keys, std::wstring valueName, std::wstring command)
-    : keys_(std::move(keys)), valueName_(std::move(valueName)), command_(std::move(command)) {}
+RegistryAutostart::RegistryAutostart(Keys keys, std::wstring valueName,
+                                     std::filesystem::path program)
+    : keys_(std::move(keys)), valueName_(std::move(valueName)), program_(std::move(program)) {}
 
 std::variant<bool, std::string> RegistryAutostart::isEnabled() {
   DWORD size = 0;
@@ -45,9 +47,12 @@ std::variant<bool, std::string> RegistryAutostart::isEnabled() {
 
 std::optional<std::string> RegistryAutostart::setEnabled(bool enabled) {
   if (enabled) {
-    const auto bytes = static_cast<DWORD>((command_.size() + 1) * sizeof(wchar_t));
+    auto command = runKeyCommand(program_.native());
+    if (auto* refusal = std::get_if<std::string>(&command)) return std::move(*refusal);
+    const std::wstring& run = std::get<std::wstring>(command);
+    const auto bytes = static_cast<DWORD>((run.size() + 1) * sizeof(wchar_t));
     const LSTATUS status = RegSetKeyValueW(HKEY_CURRENT_USER, keys_.run.c_str(), valueName_.c_str(),
-                                           REG_SZ, command_.c_str(), bytes);
+                                           REG_SZ, run.c_str(), bytes);
     if (status != ERROR_SUCCESS) return failure("writing the Run key", status);
   } else {
     const LSTATUS status =

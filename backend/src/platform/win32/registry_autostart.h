@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/autostart.h"
@@ -18,7 +19,8 @@ class RegistryAutostart final : public Autostart {
   };
   static Keys sessionKeys();
 
-  RegistryAutostart(Keys keys, std::wstring valueName, std::wstring command);
+  // `program` is what the Run value starts, in the tray.
+  RegistryAutostart(Keys keys, std::wstring valueName, std::filesystem::path program);
 
   std::variant<bool, std::string> isEnabled() override;
   std::optional<std::string> setEnabled(bool enabled) override;
@@ -26,7 +28,7 @@ class RegistryAutostart final : public Autostart {
  private:
   Keys keys_;
   std::wstring valueName_;
-  std::wstring command_;
+  std::filesystem::path program_;
 };
 
 }  // namespace bonko

@@ -50,8 +50,7 @@ class RegistryAutostartTest : public testing::Test {
 };
 
 TEST_F(RegistryAutostartTest, TheSwitchFollowsTheRunValueAndTheUsersSwitchElsewhere) {
-  RegistryAutostart autostart(kTestKeys, L"Bonko",
-                              LR"("C:\Program Files\Bonko\bonko.exe" --minimized)");
+  RegistryAutostart autostart(kTestKeys, L"Bonko", LR"(C:\Program Files\Bonko\bonko.exe)");
   EXPECT_EQ(autostart.isEnabled(), State(false));
   EXPECT_EQ(autostart.setEnabled(false), std::nullopt);
 
@@ -75,6 +74,30 @@ TEST_F(RegistryAutostartTest, TheSwitchFollowsTheRunValueAndTheUsersSwitchElsewh
   ASSERT_EQ(autostart.setEnabled(false), std::nullopt);
   EXPECT_EQ(runValue(kTestKeys.run, L"Bonko"), L"<none>");
   EXPECT_EQ(autostart.isEnabled(), State(false));
+}
+
+// A program Windows would not find at log-on is refused, and nothing is written.
+TEST_F(RegistryAutostartTest, APathThatWouldNotStartIsRefusedAndNotWritten) {
+  struct Case {
+    const wchar_t* program;
+    std::string error;
+  };
+  for (const auto& c : std::vector<Case>{
+           {L"", "the path of the running program is not known"},
+           {L"bonko.exe", "the program's path is not absolute: bonko.exe"},
+           {L"C:bonko.exe", "the program's path is not absolute: C:bonko.exe"},
+       }) {
+    RegistryAutostart autostart(kTestKeys, L"Bonko", c.program);
+    EXPECT_EQ(autostart.setEnabled(true), c.error);
+    EXPECT_EQ(runValue(kTestKeys.run, L"Bonko"), L"<none>");
+    EXPECT_EQ(autostart.isEnabled(), State(false));
+  }
+}
+
+TEST(SessionAutostart, RunningProgramFileIsThisTestsOwn) {
+  const auto file = runningProgramFile();
+  EXPECT_TRUE(file.is_absolute()) << file.string();
+  EXPECT_EQ(file.filename(), L"bonko_win32_tests.exe");
 }
 
 TEST(SessionAutostart, WritesTheUsersRunKeyWithTheProgramInQuotes) {

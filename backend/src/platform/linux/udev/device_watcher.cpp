@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/linux/udev/event_filter.h"
-#include "platform/linux/udev/file_descriptor.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace bonko {
 namespace {

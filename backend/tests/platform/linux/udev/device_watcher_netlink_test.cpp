@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/linux/udev/device_watcher.h"
-#include "platform/linux/udev/file_descriptor.h"
+#include "platform/posix/file_descriptor.h"
 #include "running_watcher.h"
 
 namespace bonko {
