@@ -50,7 +50,7 @@ test('the window and the page reach the accessibility bus', async () => {
   const buttons = accessibleNodes(document)
     .filter((node) => node.role === 'push button')
     .map((node) => node.name);
-  for (const name of ['Settings', 'PAUSE SESSION', 'Pause for 30 minutes']) {
+  for (const name of ['Settings', 'PREVIEW ROAST', 'PAUSE SESSION']) {
     assert.ok(buttons.includes(name), `no button ${name} among ${JSON.stringify(buttons)}`);
   }
   assert.ok(accessibleNodes(document).some((node) => node.role === 'heading' && node.name === 'Focused Mode'));
