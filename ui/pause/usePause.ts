@@ -37,6 +37,10 @@ export interface Pause {
   applyRequest: (request: PauseRequest) => void;
 }
 
+// One function for every render: the pause's callbacks, and with them the
+// command line's subscription, stay as they are while the shell re-renders.
+const performanceNow = () => performance.now();
+
 /**
  * The pause, owned by the shell. A timed pause's end is a wall-clock moment
  * kept in storage, so it outlives a restart; it is over once the clock says so.
@@ -50,7 +54,7 @@ export interface Pause {
 export function usePause({
   storage,
   clock = Date.now,
-  monotonic = () => performance.now(),
+  monotonic = performanceNow,
   isPageVisible,
 }: PauseInputs): Pause {
   const [pause, setPause] = useState<PauseState>(() => {
