@@ -28,7 +28,7 @@ TEST_PACKAGES=(
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream
-  at-spi2-core  # the accessibility bus a screen reader reads the program over (screen-reader.test.mjs)
+  at-spi2-core  # the accessibility bus a screen reader reads the program over (accessibility-tree.test.mjs)
   gsettings-desktop-schemas  # GNOME's enable-animations, read by the program (reduced-motion.test.mjs)
   libsm-dev libice-dev  # the stand-in session manager of the log-out test
   mutter kwin-wayland plasma-wayland-protocols  # the real compositors' idle time test (KWin's fake-input protocol)
@@ -36,6 +36,7 @@ TEST_PACKAGES=(
   python3-fonttools  # scripts/make-emoji-font.py; it fetches the emoji font's package itself, never installed
   fuse3 libfuse3-dev  # the slow file system that plays a sound from a mount that hangs
   python3-gi  # launching the autostart entry through GLib, as desktops do
+  libglib2.0-bin  # gsettings: GNOME's visual bell, in a private key file in the visual alert test
 )
 
 want=("${BUILD_PACKAGES[@]}")

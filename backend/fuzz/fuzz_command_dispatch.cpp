@@ -53,6 +53,8 @@ class StateHandlers final : public CommandHandlers {
     }
     done(error ? CommandReply::failure(*error) : CommandReply::success(nullptr));
   }
+  void nagPlayed() override {}
+  DesktopPreferences desktopPreferences() override { return {}; }
   std::optional<std::string> stopSound() override { return audio_.send(StopCommand{}); }
   void showMainWindow() override {}
   void setInterfaceSize(int) override {}

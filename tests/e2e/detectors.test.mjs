@@ -1,14 +1,16 @@
 // Slap detection on the real program, with PulseAudio's fifo source as the
 // default microphone: a clap fed into it reaches the page as `slap` when detection
-// is switched on, nothing does when it is off, and unloading the microphone while
-// detection listens is reported on standard error while the program runs on.
+// is switched on, nothing does when it is off, with the visual alert on it also
+// shows a desktop notification, and unloading the microphone while detection
+// listens is reported on standard error while the program runs on.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { clapSamples } from './harness/microphone-feed.mjs';
+import { serveNotifications } from './harness/notification-service.mjs';
 import { startSinkListener } from './harness/sink-listener.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
-import { isMainWindowViewable } from './harness/x11-windows.mjs';
+import { isMainWindowViewable, movePointer } from './harness/x11-windows.mjs';
 
 const sound = { id: 'bonkooo', name: 'Bonkooo', file: 'bonkooo.mp3' };
 const config = (overrides) => ({ micEnabled: false, micSensitivity: 0.5, usbEnabled: false, sounds: [sound], ...overrides });
@@ -17,12 +19,14 @@ let session;
 let bonko;
 let feed;
 let sink;
+let notifications;
 
 before(async () => {
   session = await startEnvironment();
   // The environment's feed: the room's noise floor unless a clap is queued.
   feed = session.microphone;
   sink = startSinkListener(session);
+  notifications = await serveNotifications(session.bus.address);
   bonko = await session.launchBonko();
   await bonko.bridgeReady();
   await bonko.page.evaluate(async () => {
@@ -39,6 +43,7 @@ before(async () => {
 
 after(async () => {
   await sink?.stop();
+  await notifications?.stop();
   await bonko?.stop();
   await session?.stop();
 });
@@ -85,6 +90,33 @@ test('switched off, a clap raises nothing', async () => {
   await setConfig({ micEnabled: true });
   feed.queue(clapSamples());
   await waitFor(async () => (await slapCount()) > before, { what: 'the clap after switching on' });
+});
+
+test('with the visual alert on, a clap also shows a notification, which the user being there leaves', async () => {
+  await setConfig({ micEnabled: true, visualAlert: true });
+  const before = await slapCount();
+  const known = notifications.calls.length;
+  feed.queue(clapSamples());
+  await waitFor(async () => (await slapCount()) > before, { what: 'slap in the page' });
+  const shown = await notifications.waitForCall((call, index) => index >= known && call.member === 'Notify', {
+    what: 'the slap notification',
+  });
+  assert.deepEqual([shown.summary, shown.body, shown.expireTimeout], ['Bonko', 'Slap detected', -1]);
+  // The user is there: the desktop lets it go, not the program.
+  await movePointer(session.display, 30, 30);
+  await waitFor(async () => (await bonko.invoke('get_idle_time', {})).value === 0, { what: 'an idle time of 0' });
+  await sleep(1_000);
+  // A clap may be loud over two buffers: two slaps, the second replacing the first.
+  const since = notifications.calls.slice(known);
+  assert.ok(
+    since.every((call) => call.member === 'Notify' && call.id === shown.id),
+    JSON.stringify(since),
+  );
+  assert.equal(notifications.shown().length, 1);
+  await setConfig({ micEnabled: true, visualAlert: false });
+  await notifications.waitForCall((call) => call.member === 'CloseNotification' && call.id === shown.id, {
+    what: 'the notification withdrawn with the switch',
+  });
 });
 
 test('unloading the microphone prints "Mic stream error:" and the program runs on', async () => {

@@ -89,7 +89,7 @@ test(
     const plays = (await spy.calls()).filter((call) => call.operation === 'play_sound');
     assert.deepEqual(
       plays.map((call) => JSON.parse(call.args)),
-      [{ name: 'bonkooo.mp3' }],
+      [{ name: 'bonkooo.mp3', nag: true }],
     );
 
     // Leaving the settings requested a stop too; the one that counts comes after the nag.

@@ -34,6 +34,14 @@ export interface FeatureConfig {
   quietDuringCalls?: boolean;
   /** Whether a full-screen window or a kept-awake screen counts as the user being there; true when left out. */
   quietDuringPresentations?: boolean;
+  /** Whether each nag and detector sound also shows on the desktop; false when left out. */
+  visualAlert?: boolean;
+}
+
+/** What the desktop asks of programs, which the page's defaults follow. */
+export interface DesktopPreferences {
+  /** The desktop shows sounds (GNOME's visual bell, Windows' SoundSentry). */
+  visualAlert: boolean;
 }
 
 export type NoArgs = Record<string, never>;
@@ -87,12 +95,16 @@ export const INTERFACE_SIZES = [100, 125, 150, 175, 200] as const;
 export type InterfaceSize = (typeof INTERFACE_SIZES)[number];
 
 export interface CommandArgs {
-  /** No name, or null, plays the default sound. */
-  play_sound: { name?: string | null };
+  /**
+   * No name, or null, plays the default sound. `nag` marks the nag loop's plays:
+   * the backend shows those on the desktop when the visual alert is on.
+   */
+  play_sound: { name?: string | null; nag?: boolean };
   stop_sound: NoArgs;
   show_main_window: NoArgs;
   set_interface_size: { percent: InterfaceSize };
   get_idle_time: NoArgs;
+  desktop_preferences: NoArgs;
   set_feature_config: FeatureConfig;
   report_status: PageStatus;
   load_store: NoArgs;
@@ -110,6 +122,7 @@ export interface CommandResult {
   set_interface_size: null;
   /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
   get_idle_time: number;
+  desktop_preferences: DesktopPreferences;
   set_feature_config: null;
   report_status: null;
   load_store: StoreLoad;

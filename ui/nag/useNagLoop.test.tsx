@@ -121,7 +121,7 @@ describe("worked examples, threshold 10 s", () => {
       ],
       { isRepeatEnabled: true },
     );
-    expect(loop.fake.callsOf("play_sound")).toStrictEqual([{ cmd: "play_sound", args: { name: "bonkooo.mp3" } }]);
+    expect(loop.fake.callsOf("play_sound")).toStrictEqual([{ cmd: "play_sound", args: { name: "bonkooo.mp3", nag: true } }]);
   });
 
   it("repeat mode off nags once per idle period", async () => {
@@ -318,7 +318,7 @@ describe("failures", () => {
       await loop.poll(q);
       expect(loop.fake.calls).toStrictEqual([
         { cmd: "get_idle_time", args: undefined },
-        { cmd: "play_sound", args: { name: "goat.mp3" } },
+        { cmd: "play_sound", args: { name: "goat.mp3", nag: true } },
       ]);
     }
     expect(errorLog).toHaveBeenCalledTimes(3);
@@ -407,7 +407,10 @@ describe("the sound of a nag", () => {
     await loop.change({ soundFile: "/home/ana/clip.wav" });
     await loop.poll(20);
     played.push(...loop.fake.callsOf("play_sound").map((call) => call.args));
-    expect(played).toStrictEqual([{ name: "male.mp3" }, { name: "/home/ana/clip.wav" }]);
+    expect(played).toStrictEqual([
+      { name: "male.mp3", nag: true },
+      { name: "/home/ana/clip.wav", nag: true },
+    ]);
   });
 });
 

@@ -133,7 +133,7 @@ export function useNagLoop({
         }
         if (isNagDue({ idle, threshold: idleThreshold, lastNagIdle, isRepeatEnabled, isPlaying })) {
           // A refused play counts nothing, so the nag stays due for the next poll.
-          await invoke("play_sound", { name: soundFile });
+          await invoke("play_sound", { name: soundFile, nag: true });
           setPlaying(true);
           setNags((count) => count + 1);
           counted.current.onNag?.(idle);

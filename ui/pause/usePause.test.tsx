@@ -93,6 +93,19 @@ const WATCHING_STATE = { isPaused: false, pausedUntil: null };
 /** A timed pause as it is kept: its end, and when it began. */
 const kept = (until: number, since = START) => JSON.stringify({ until, since });
 
+describe("across the shell's renders", () => {
+  it("keeps one subscription to the command line and its own callbacks", async () => {
+    const pause = startPause();
+    await elapse(0);
+    const { applyRequest, togglePause } = pause.hook.result.current;
+    for (const nagsToday of [1, 2, 3]) pause.hook.rerender({ nagsToday, isPageVisible: false });
+    await elapse(0);
+    expect(pause.fake.backend.listen).toHaveBeenCalledTimes(1);
+    expect(pause.hook.result.current.applyRequest).toBe(applyRequest);
+    expect(pause.hook.result.current.togglePause).toBe(togglePause);
+  });
+});
+
 describe("timed pauses", () => {
   it.each([
     { request: { kind: "for", seconds: 1800 }, until: START + 30 * MINUTE },

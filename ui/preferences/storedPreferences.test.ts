@@ -167,6 +167,7 @@ describe("readStoredPreferences", () => {
     micSensitivity: 0.5,
     library: { sounds: SOUND_CATALOGUE, damagedText: null },
     interfaceSize: 100,
+    visualAlertChoice: null,
   };
 
   it("gives the defaults for absent or empty keys", () => {
@@ -185,6 +186,7 @@ describe("readStoredPreferences", () => {
           bonko_mic_sensitivity: "",
           bonko_library: "",
           bonko_interface_size: "",
+          bonko_visual_alert: "",
         }),
       ),
     ).toStrictEqual(defaults);
@@ -202,6 +204,7 @@ describe("readStoredPreferences", () => {
       "bonko_mic_sensitivity",
       "bonko_library",
       "bonko_interface_size",
+      "bonko_visual_alert",
     ];
     const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
     expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
@@ -216,6 +219,7 @@ describe("readStoredPreferences", () => {
         bonko_usb_enabled: "true",
         bonko_mic_sensitivity: "0.27",
         bonko_interface_size: "150",
+        bonko_visual_alert: "false",
         bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
       }),
     );
@@ -226,7 +230,9 @@ describe("readStoredPreferences", () => {
       isUsbMoanerEnabled: true,
       micSensitivity: 0.27,
       interfaceSize: 150,
+      visualAlertChoice: false,
     });
+    expect(readStoredPreferences(storageOf({ bonko_visual_alert: "true" })).visualAlertChoice).toBe(true);
     expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([
       "default",
       "sexy",

@@ -21,6 +21,7 @@ export const STORAGE_KEYS = {
   micSensitivity: "bonko_mic_sensitivity",
   library: "bonko_library",
   interfaceSize: "bonko_interface_size",
+  visualAlert: "bonko_visual_alert",
 } as const;
 
 export const DEFAULT_IDLE_THRESHOLD = 180;
@@ -43,6 +44,8 @@ export interface StoredPreferences {
   micSensitivity: number;
   library: StoredLibrary;
   interfaceSize: InterfaceSize;
+  /** The user's choice; null until one is made, and the desktop's wish holds. */
+  visualAlertChoice: boolean | null;
 }
 
 /**
@@ -73,6 +76,13 @@ export function parseStoredSwitch(text: string | null): boolean {
  */
 export function parseStoredOptIn(text: string | null): boolean {
   return text === "true";
+}
+
+/** A choice the page writes only once the user makes it: "true", "false", or none yet. */
+export function parseStoredChoice(text: string | null): boolean | null {
+  if (text === "true") return true;
+  if (text === "false") return false;
+  return null;
 }
 
 /** How a switch is written, so that `parseStoredSwitch` and `parseStoredOptIn` read it back. */
@@ -131,6 +141,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     micSensitivity: parseMicSensitivity(storage.getItem(STORAGE_KEYS.micSensitivity)),
     library: parseStoredLibrary(storage.getItem(STORAGE_KEYS.library)),
     interfaceSize: parseInterfaceSize(storage.getItem(STORAGE_KEYS.interfaceSize)),
+    visualAlertChoice: parseStoredChoice(storage.getItem(STORAGE_KEYS.visualAlert)),
   };
 }
 

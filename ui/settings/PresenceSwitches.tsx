@@ -1,7 +1,7 @@
 import { useId } from "react";
 import type { PresenceSettings } from "./settingsGroups";
 
-interface PresenceSwitchProps {
+interface SwitchRowProps {
   title: string;
   hint: string;
   isOn: boolean;
@@ -9,7 +9,7 @@ interface PresenceSwitchProps {
 }
 
 /** One row: the switch is named by its title and described by its hint. */
-function PresenceSwitch({ title, hint, isOn, setIsOn }: PresenceSwitchProps) {
+export function SwitchRow({ title, hint, isOn, setIsOn }: SwitchRowProps) {
   const titleId = useId();
   const hintId = useId();
   return (
@@ -46,13 +46,13 @@ function PresenceSwitch({ title, hint, isOn, setIsOn }: PresenceSwitchProps) {
 export function PresenceSwitches(props: PresenceSettings) {
   return (
     <>
-      <PresenceSwitch
+      <SwitchRow
         title="Quiet during calls"
         hint="Another app using the mic"
         isOn={props.isQuietDuringCalls}
         setIsOn={props.setIsQuietDuringCalls}
       />
-      <PresenceSwitch
+      <SwitchRow
         title="Quiet during presentations and full-screen video"
         hint="Full screen, or kept awake"
         isOn={props.isQuietDuringPresentations}

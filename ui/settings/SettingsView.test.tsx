@@ -36,6 +36,7 @@ function show(start: Start = {}) {
     const [micSensitivity, setMicSensitivity] = useState(0.5);
     const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(false);
     const [interfaceSize, setInterfaceSize] = useState<InterfaceSize>(100);
+    const [isVisualAlertEnabled, setIsVisualAlertEnabled] = useState(false);
     const [isHigherContrast, setIsHigherContrast] = useState(false);
     return (
       <SettingsView
@@ -66,6 +67,7 @@ function show(start: Start = {}) {
           isUsbMoanerEnabled,
           setIsUsbMoanerEnabled,
         }}
+        alerts={{ isVisualAlertEnabled, setIsVisualAlertEnabled }}
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
         appearance={{
           theme: start.theme ?? "dark",
@@ -211,6 +213,7 @@ describe("header, tiles and footer", () => {
     const sections = screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
     expect(sections).toStrictEqual([
       "Idle Detection",
+      "Alerts",
       "Presence",
       "Advanced Detection",
       "Roast Library",

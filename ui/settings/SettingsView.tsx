@@ -2,6 +2,7 @@ import {
   Bell,
   ChevronLeft,
   Contrast,
+  Eye,
   Mic,
   MonitorUp,
   Moon,
@@ -21,11 +22,11 @@ import { CustomThresholdField } from "./CustomThresholdField";
 import { DetectorCard } from "./DetectorCard";
 import { IdlePresetButtons } from "./IdlePresetButtons";
 import { InterfaceSizeChoices } from "./InterfaceSizeChoices";
-import { PresenceSwitches } from "./PresenceSwitches";
+import { PresenceSwitches, SwitchRow } from "./PresenceSwitches";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
-import type { Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
+import type { AlertSettings, Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
 import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
 
@@ -35,6 +36,7 @@ export interface SettingsViewProps {
   idle: IdleSettings;
   presence: PresenceSettings;
   detectors: DetectorSettings;
+  alerts: AlertSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   slaps: number;
@@ -53,7 +55,7 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
+  const { backend, idle, presence, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
   const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
@@ -132,6 +134,15 @@ export function SettingsView(props: SettingsViewProps) {
           <IdlePresetButtons idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold}>
             <CustomThresholdField idleThreshold={idleThreshold} setIdleThreshold={setIdleThreshold} />
           </IdlePresetButtons>
+        </SettingsSection>
+
+        <SettingsSection icon={Eye} iconClassName="text-orange-500" title="Alerts" className="presence-section">
+          <SwitchRow
+            title="Visual alert"
+            hint="A notification and the tray icon for each roast"
+            isOn={alerts.isVisualAlertEnabled}
+            setIsOn={alerts.setIsVisualAlertEnabled}
+          />
         </SettingsSection>
 
         <SettingsSection

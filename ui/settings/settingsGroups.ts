@@ -30,6 +30,13 @@ export interface DetectorSettings {
   setIsUsbMoanerEnabled: (enabled: boolean) => void;
 }
 
+/** What a nag and a detector's sound show besides being heard. */
+export interface AlertSettings {
+  /** The user's choice, or until there is one what the desktop asks for. */
+  isVisualAlertEnabled: boolean;
+  setIsVisualAlertEnabled: (on: boolean) => void;
+}
+
 export interface Appearance {
   /** Kept as stored: any text but "light" shows the dark look. */
   theme: string;

@@ -87,6 +87,7 @@ describe("start-up", () => {
           sounds: [{ id: "default", name: "Bonko (Default)", file: "bonkooo.mp3" }],
           quietDuringCalls: true,
           quietDuringPresentations: true,
+          visualAlert: false,
         },
       },
     ]);
@@ -154,7 +155,7 @@ describe("the active sound", () => {
     fireEvent.click(screen.getByRole("button", { name: "Preview Roast" }));
     await elapse(0);
     const played = fake.callsOf("play_sound").map((call) => call.args);
-    expect(played).toStrictEqual([{ name: file }, { name: file }]);
+    expect(played).toStrictEqual([{ name: file, nag: true }, { name: file }]);
     expect(tileValue("Nags")).toBe("1");
     expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({ sounds: [{ file }] });
   });
@@ -285,6 +286,7 @@ describe("settings through the shell", () => {
         sounds: [{ id: "goat", name: "🐐 Goat", file: "goat.mp3" }],
         quietDuringCalls: true,
         quietDuringPresentations: true,
+        visualAlert: false,
       },
     ]);
     expect(localStorage.getItem("bonko_sound")).toBe("goat");
@@ -386,6 +388,56 @@ describe("presence switches", () => {
   });
 });
 
+describe("the visual alert", () => {
+  const VISUAL = "Visual alert";
+
+  async function openSettings(desktopAsks: boolean) {
+    const fake = fakeBackend();
+    fake.answers.desktop = { visualAlert: desktopAsks };
+    await start(fake);
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    return fake;
+  }
+
+  const checked = () => screen.getByRole("switch", { name: VISUAL }).getAttribute("aria-checked");
+  const visualPushes = (fake: ReturnType<typeof fakeBackend>) =>
+    fake.callsOf("set_feature_config").map((call) => (call.args as CommandArgs["set_feature_config"]).visualAlert);
+
+  it.each([true, false])("follows the desktop (asks: %s) until the user chooses, storing nothing", async (asks) => {
+    const fake = await openSettings(asks);
+    expect(fake.callsOf("desktop_preferences")).toHaveLength(1);
+    expect(checked()).toBe(String(asks));
+    expect(visualPushes(fake).at(-1)).toBe(asks);
+    expect(localStorage.getItem("bonko_visual_alert")).toBeNull();
+  });
+
+  it("keeps the user's choice over the desktop's across a restart", async () => {
+    const first = await openSettings(true);
+    first.clearCalls();
+    fireEvent.click(screen.getByRole("switch", { name: VISUAL }));
+    await elapse(0);
+    expect(checked()).toBe("false");
+    expect(visualPushes(first)).toStrictEqual([false]);
+    expect(localStorage.getItem("bonko_visual_alert")).toBe("false");
+    cleanup();
+
+    const again = await openSettings(true);
+    expect(checked()).toBe("false");
+    expect(visualPushes(again)).toStrictEqual([false]);
+  });
+
+  it("a desktop that cannot be asked leaves it off, with a line in the log", async () => {
+    const fake = fakeBackend();
+    fake.answers.other = new Error("unknown command `desktop_preferences`");
+    await start(fake);
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(checked()).toBe("false");
+    expect(errorLog).toHaveBeenCalledWith("Failed to read the desktop's preferences:", expect.any(Error));
+  });
+});
+
 describe("settings and library across a restart", () => {
   async function openSettings(fake = fakeBackend()) {
     await start(fake);
@@ -472,6 +524,7 @@ describe("settings and library across a restart", () => {
       sounds: [{ id: before.library.at(-1), name: "Ã©.mp3", file: "C:\\Users\\Ana\\Ã©.mp3" }],
       quietDuringCalls: true,
       quietDuringPresentations: true,
+      visualAlert: false,
     });
   });
 

@@ -26,6 +26,7 @@ import type { PageBackend } from "../backend/client";
 import type { PauseRequest } from "../backend/contract";
 import type { PageStorage } from "../storage/durableStorage";
 import { SplashScreen } from "./SplashScreen";
+import { useDesktopPreferences } from "./useDesktopPreferences";
 import { useFeaturePush } from "./useFeaturePush";
 import { useInterfaceSize } from "./useInterfaceSize";
 import { useSlapSubscription } from "./useSlapSubscription";
@@ -59,8 +60,9 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   const [historySeries, setHistorySeries] = useState<ChartSeries>("nags");
   const statistics = useStatistics({ storage });
   const { recordSlap } = statistics;
-  const settings = useSettingsState(stored);
-  const { idle, presence, detectors, library, appearance } = settings;
+  const desktop = useDesktopPreferences(invoke);
+  const settings = useSettingsState(stored, desktop.visualAlert);
+  const { idle, presence, detectors, alerts, library, appearance, visualAlertChoice } = settings;
   // Nags, previews and the detectors all play this one.
   const sound = activeSound(library.sounds, library.activeSoundId);
 
@@ -83,7 +85,13 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     STORAGE_KEYS.quietDuringPresentations,
     storedSwitchText(presence.isQuietDuringPresentations),
   );
-  useStoredSettings(storage, { idle, detectors, sounds: library.sounds, storedLibrary: stored.library });
+  useStoredSettings(storage, {
+    idle,
+    detectors,
+    sounds: library.sounds,
+    storedLibrary: stored.library,
+    visualAlertChoice,
+  });
 
   const countSlap = useCallback(() => {
     setSlaps((count) => count + 1);
@@ -123,7 +131,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   });
 
   useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: statistics.nagsToday }, requestsTaken);
-  useFeaturePush(invoke, { detectors, presence, activeSound: sound });
+  useFeaturePush(invoke, { detectors, presence, alerts, activeSound: sound });
 
   const isReady = useSplash(subscription !== "pending", invoke);
 

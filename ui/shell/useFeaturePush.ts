@@ -1,11 +1,12 @@
 import { useEffect } from "react";
 import type { PageBackend } from "../backend/client";
-import type { DetectorSettings, PresenceSettings } from "../settings/settingsGroups";
+import type { AlertSettings, DetectorSettings, PresenceSettings } from "../settings/settingsGroups";
 import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 
 export interface FeatureInputs {
   detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
   presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations">;
+  alerts: Pick<AlertSettings, "isVisualAlertEnabled">;
   /** The one sound the detectors play. */
   activeSound: SoundEntry;
 }
@@ -16,10 +17,12 @@ export interface FeatureInputs {
  * dragged over ten steps sends ten requests, none waiting for another. The
  * detectors play from the list sent, which holds just the active sound, so a
  * library change that leaves the active sound alone sends nothing. The
- * presence switches ride along: the idle time the page polls depends on them.
+ * presence switches ride along: the idle time the page polls depends on them;
+ * so does the visual alert, which the backend shows for nags and detectors alike.
  */
 export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInputs): void {
-  const { detectors, presence, activeSound } = inputs;
+  const { detectors, presence, alerts, activeSound } = inputs;
+  const { isVisualAlertEnabled } = alerts;
   const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled } = detectors;
   const { isQuietDuringCalls, isQuietDuringPresentations } = presence;
   useEffect(() => {
@@ -30,6 +33,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
       sounds: [toSoundInfo(activeSound)],
       quietDuringCalls: isQuietDuringCalls,
       quietDuringPresentations: isQuietDuringPresentations,
+      visualAlert: isVisualAlertEnabled,
     }).catch((err: unknown) => {
       console.error(err);
     });
@@ -41,5 +45,6 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
     activeSound,
     isQuietDuringCalls,
     isQuietDuringPresentations,
+    isVisualAlertEnabled,
   ]);
 }

@@ -1,6 +1,12 @@
 import { useState } from "react";
 import { type StoredPreferences, toggledTheme } from "../preferences/storedPreferences";
-import type { Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "../settings/settingsGroups";
+import type {
+  AlertSettings,
+  Appearance,
+  DetectorSettings,
+  IdleSettings,
+  PresenceSettings,
+} from "../settings/settingsGroups";
 import type { SoundEntry } from "../sounds/soundCatalogue";
 import type { SoundLibraryState } from "../sounds/SoundLibrary";
 
@@ -8,16 +14,20 @@ export interface SettingsState {
   idle: IdleSettings;
   presence: PresenceSettings;
   detectors: DetectorSettings;
+  alerts: AlertSettings;
   library: SoundLibraryState;
   appearance: Appearance;
+  /** The visual alert as the user chose it, null before any choice: what is stored. */
+  visualAlertChoice: boolean | null;
 }
 
 /**
  * Everything the settings view changes, grouped as the view shows it, each
  * starting from what was stored, so the first feature push already carries
- * the stored detector settings.
+ * the stored detector settings. The visual alert follows `desktopVisualAlert`
+ * (what the desktop asks for) until the user turns it on or off.
  */
-export function useSettingsState(stored: StoredPreferences): SettingsState {
+export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: boolean): SettingsState {
   const [idleThreshold, setIdleThreshold] = useState(stored.idleThreshold);
   const [isRepeatEnabled, setIsRepeatEnabled] = useState(stored.isRepeatEnabled);
   const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
@@ -29,6 +39,7 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
   const [sounds, setSounds] = useState<readonly SoundEntry[]>(stored.library.sounds);
   const [theme, setTheme] = useState(stored.theme);
   const [interfaceSize, setInterfaceSize] = useState(stored.interfaceSize);
+  const [visualAlertChoice, setVisualAlertChoice] = useState(stored.visualAlertChoice);
   const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
 
   return {
@@ -47,6 +58,11 @@ export function useSettingsState(stored: StoredPreferences): SettingsState {
       isUsbMoanerEnabled,
       setIsUsbMoanerEnabled,
     },
+    alerts: {
+      isVisualAlertEnabled: visualAlertChoice ?? desktopVisualAlert,
+      setIsVisualAlertEnabled: setVisualAlertChoice,
+    },
+    visualAlertChoice,
     library: { activeSoundId, setActiveSoundId, sounds, setSounds },
     appearance: {
       theme,

@@ -11,17 +11,27 @@ export interface StoredSettingsInputs {
   sounds: readonly SoundEntry[];
   /** The library as read at start. */
   storedLibrary: StoredLibrary;
+  /** Written once the user has chosen: until then the desktop's wish is followed. */
+  visualAlertChoice: boolean | null;
 }
 
 /** Writes the idle, detector and library settings as they change. */
 export function useStoredSettings(storage: Pick<Storage, "getItem" | "setItem">, inputs: StoredSettingsInputs): void {
-  const { idle, detectors, sounds, storedLibrary } = inputs;
+  const { idle, detectors, sounds, storedLibrary, visualAlertChoice } = inputs;
   useStoredText(storage, STORAGE_KEYS.idleThreshold, String(idle.idleThreshold));
   useStoredText(storage, STORAGE_KEYS.repeat, storedSwitchText(idle.isRepeatEnabled));
   useStoredText(storage, STORAGE_KEYS.micEnabled, storedSwitchText(detectors.isMicSlapEnabled));
   useStoredText(storage, STORAGE_KEYS.usbEnabled, storedSwitchText(detectors.isUsbMoanerEnabled));
   useStoredText(storage, STORAGE_KEYS.micSensitivity, String(detectors.micSensitivity));
   useStoredLibrary(storage, sounds, storedLibrary);
+  useEffect(() => {
+    if (visualAlertChoice === null) return;
+    try {
+      storage.setItem(STORAGE_KEYS.visualAlert, storedSwitchText(visualAlertChoice));
+    } catch (err) {
+      console.error(`Failed to store ${STORAGE_KEYS.visualAlert}:`, err);
+    }
+  }, [storage, visualAlertChoice]);
 }
 
 /**

@@ -20,11 +20,18 @@ export interface FakeCall {
 export function fakeBackend() {
   const calls: FakeCall[] = [];
   const handlers = new Map<string, EventHandler[]>();
-  const answers: { idle: number | Error; play: Error | null; stop: Error | null; other: Error | null } = {
+  const answers: {
+    idle: number | Error;
+    play: Error | null;
+    stop: Error | null;
+    other: Error | null;
+    desktop: CommandResult["desktop_preferences"];
+  } = {
     idle: 0,
     play: null,
     stop: null,
     other: null,
+    desktop: { visualAlert: false },
   };
   const store: {
     found: boolean;
@@ -58,6 +65,9 @@ export function fakeBackend() {
       case "play_sound":
         fail(answers.play);
         break;
+      case "desktop_preferences":
+        fail(answers.other);
+        return { ...answers.desktop } as CommandResult[K];
       case "stop_sound":
         fail(answers.stop);
         break;

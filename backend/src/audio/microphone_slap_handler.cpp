@@ -17,7 +17,7 @@ void handleCapturedBuffer(const AppHandle& app, std::span<const float> samples) 
   } catch (...) {
   }
   try {
-    playForDetector(app);
+    playForDetector(app, AlertCause::Slap);
   } catch (...) {
   }
 }

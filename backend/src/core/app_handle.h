@@ -8,6 +8,7 @@
 #include "core/feature_state.h"
 #include "core/playback_requests.h"
 #include "core/sound_lookup.h"
+#include "core/visual_alert.h"
 
 namespace bonko {
 
@@ -30,6 +31,8 @@ struct ManagedStates {
   // Set by the window shell before any background thread starts; callable from
   // any thread.
   std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
+  // Likewise: a detector's sound was asked for, for the visual alert.
+  std::function<void(AlertCause cause)> detectorSounded;
 };
 
 // Cheap, copyable, thread-safe handle through which background threads reach the
@@ -44,6 +47,10 @@ class AppHandle {
   PlaybackRequests& plays() const { return states_->plays; }
   void emitToPage(const std::string& event, const std::string& payloadJson = "null") const {
     if (states_->emitToPage) states_->emitToPage(event, payloadJson);
+  }
+
+  void detectorSounded(AlertCause cause) const {
+    if (states_->detectorSounded) states_->detectorSounded(cause);
   }
 
  private:

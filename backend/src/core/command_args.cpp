@@ -184,16 +184,22 @@ std::optional<ArgsError> requireArgsObject(std::string_view command, const Stric
 Decoded<PlaySoundArgs> decodePlaySoundArgs(const StrictJson& args) {
   if (auto err = requireArgsObject("play_sound", args)) return *err;
   ArgReader reader("play_sound", args);
+  PlaySoundArgs decoded;
   auto found = reader.find("name");
   if (auto* err = std::get_if<ArgsError>(&found)) return *err;
   const json* name = std::get<const json*>(found);
-  if (!name || name->is_null()) return PlaySoundArgs{};
-  if (!name->is_string()) {
-    return reader.error("name", "expected a string or null, found " + describe(*name));
+  if (name && !name->is_null()) {
+    if (!name->is_string()) {
+      return reader.error("name", "expected a string or null, found " + describe(*name));
+    }
+    auto text = name->get<std::string>();
+    if (hasNul(text)) return reader.error("name", "a file name cannot hold a NUL character");
+    decoded.name = std::move(text);
   }
-  auto text = name->get<std::string>();
-  if (hasNul(text)) return reader.error("name", "a file name cannot hold a NUL character");
-  return PlaySoundArgs{std::move(text)};
+  auto nag = reader.optionalBool("nag", false);
+  if (auto* err = std::get_if<ArgsError>(&nag)) return *err;
+  decoded.nag = std::get<bool>(nag);
+  return decoded;
 }
 
 Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
@@ -237,6 +243,10 @@ Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
   auto presentations = reader.optionalBool("quietDuringPresentations", true);
   if (auto* err = std::get_if<ArgsError>(&presentations)) return *err;
   config.quietDuringPresentations = std::get<bool>(presentations);
+
+  auto visual = reader.optionalBool("visualAlert", false);
+  if (auto* err = std::get_if<ArgsError>(&visual)) return *err;
+  config.visualAlert = std::get<bool>(visual);
   return config;
 }
 

@@ -27,6 +27,8 @@ using Decoded = std::variant<T, ArgsError>;
 
 struct PlaySoundArgs {
   std::optional<std::string> name;
+  // The page's nag loop plays it: the visual alert follows a nag, not a preview.
+  bool nag = false;
 };
 
 struct ListenArgs {

@@ -47,7 +47,10 @@ constexpr Operation kOperations[] = {
          done(CommandReply::failure(err->message));
          return;
        }
-       h.playSound(std::get<PlaySoundArgs>(std::move(decoded)).name, std::move(done));
+       PlaySoundArgs a = std::get<PlaySoundArgs>(std::move(decoded));
+       // Told as it is asked for, on this thread: the answer may come from another.
+       if (a.nag) h.nagPlayed();
+       h.playSound(std::move(a.name), std::move(done));
      }},
     {"stop_sound",
      [](const StrictJson& args, CommandHandlers& h) {
@@ -84,6 +87,13 @@ constexpr Operation kOperations[] = {
        return withDecoded(decodePageStatusArgs(args), [&](PageStatus status) {
          h.reportStatus(status);
          return CommandReply::success(nullptr);
+       });
+     }},
+    {"desktop_preferences",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withoutArgs("desktop_preferences", args, [&] {
+         const DesktopPreferences preferences = h.desktopPreferences();
+         return CommandReply::success(nlohmann::json{{"visualAlert", preferences.visualAlert}});
        });
      }},
     {"load_store",

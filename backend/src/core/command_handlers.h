@@ -18,6 +18,12 @@ struct StoreLoad {
   StoreValues values;
 };
 
+// The desktop's own accessibility settings that the page's defaults follow.
+struct DesktopPreferences {
+  // The desktop shows sounds (GNOME's visual bell, Windows' SoundSentry).
+  bool visualAlert = false;
+};
+
 // The bodies behind the operations the page may call. Arguments arrive already
 // decoded and checked; an optional string result is the error the page is given.
 class CommandHandlers {
@@ -27,6 +33,9 @@ class CommandHandlers {
   // Answers once the sound is looked up and queued (or not found), which a file
   // system that answers late may delay: `done` may run on another thread.
   virtual void playSound(std::optional<std::string> name, ReplySink done) = 0;
+  // The sound asked for is a nag (whether or not it can be played: a visual
+  // alert is for those who would not hear it anyway).
+  virtual void nagPlayed() = 0;
   virtual std::optional<std::string> stopSound() = 0;
   virtual void showMainWindow() = 0;
   // The window and the page grown to one of `kInterfaceSizes`, in percent.
@@ -36,6 +45,8 @@ class CommandHandlers {
   // The page's pause and today's nags, whenever they change: the command line's
   // `--status` answers from the last report.
   virtual void reportStatus(const PageStatus& status) = 0;
+  // What the desktop asks of programs, for the page's defaults.
+  virtual DesktopPreferences desktopPreferences() = 0;
 
   // The page's durable store: what it holds at start, and a write that answers no
   // error only once the values are on disk.

@@ -21,6 +21,9 @@ struct FeatureConfig {
   // handlers on the main thread: FeatureState does not keep them.
   bool quietDuringCalls = true;
   bool quietDuringPresentations = true;
+  // "Visual alert": each nag and detector sound also shows on the desktop. Read
+  // only by the command handlers, like the presence switches; off when not said.
+  bool visualAlert = false;
 };
 
 // The detectors' settings as last pushed by the page. The detectors read the three

@@ -10,6 +10,8 @@ class TrayControl {
   virtual ~TrayControl() = default;
   // Must be called on the main thread; failures are the implementation's to ignore.
   virtual void setTooltip(std::string_view text) = 0;
+  // While on, the icon asks for the user's attention (a nag nobody has answered).
+  virtual void setAttention(bool wanted) = 0;
 };
 
 }  // namespace bonko

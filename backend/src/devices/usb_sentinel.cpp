@@ -32,7 +32,7 @@ std::string runUsbSentinel(const AppHandle& app, DeviceWatcher& watcher, Monoton
   return watcher.run(
       [&app, &throttle] {
         // The throttle remembers the trigger before playback is requested.
-        if (throttle.admit(app.features().usbEnabled())) playForDetector(app);
+        if (throttle.admit(app.features().usbEnabled())) playForDetector(app, AlertCause::Device);
       },
       stop);
 }

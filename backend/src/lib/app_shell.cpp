@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <optional>
@@ -46,6 +47,20 @@ std::optional<std::string_view> storedText(const DurableStore& store, std::strin
 // What the window shows instead of the page when a test loads the page itself.
 constexpr char kStandInUrl[] = "bonko://localhost/bonko.svg";
 
+// Where the platform has no notification service of its own: the tray icon's
+// messages, once there is an icon.
+class TrayMessages final : public DesktopNotifier {
+ public:
+  explicit TrayMessages(const std::unique_ptr<TrayIcon>& tray) : tray_(tray) {}
+  void show(const AlertText& text) override {
+    if (tray_) tray_->showMessage(text);
+  }
+  void withdraw() override {}
+
+ private:
+  const std::unique_ptr<TrayIcon>& tray_;
+};
+
 void runPlaybackThread(Receiver<PlaybackCommand> commands) {
   runPlayback(std::move(commands), openDefaultOutput, openPlayedSound, printLine);
 }
@@ -63,6 +78,7 @@ void AppShell::tearDown() {
   channel_.reset();
   bridge_.reset();
   commands_.reset();
+  notifier_.reset();
   dialogs_.reset();
   store_.reset();
   storeFiles_.reset();
@@ -122,6 +138,8 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
       .name = context.product.name.toStdString(),
       .comment = context.product.description.toStdString(),
   };
+  notifier_ = makeDesktopNotifier();
+  if (!notifier_) notifier_ = std::make_unique<TrayMessages>(tray_);
   commands_ = std::make_unique<BackendCommands>(
       app, PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow},
       makeAutostart(std::move(autostart)), *window_, *dialogs_, subscriptions_,
@@ -130,6 +148,9 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
           .store = store_.get(),
           .logAutostart =
               [](const std::string& line) { qCWarning(lcAutostart, "%s", line.c_str()); },
+          .notifier = notifier_.get(),
+          .desktopPreferences =
+              [] { return DesktopPreferences{.visualAlert = desktopShowsSounds()}; },
       });
   bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *window_->page(), *commands_,
                                      subscriptions_);
@@ -139,6 +160,18 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
   states.emitToPage = [events = PageEvents(bridge_.get())](const std::string& event,
                                                            const std::string& payload) {
     events.emitEvent(event, payload);
+  };
+  // From a detector's thread to the main thread, where the visual alert lives;
+  // dropped once the bridge is gone at quit (the pointer is read there only).
+  states.detectorSounded = [this, bridge = QPointer<Bridge>(bridge_.get())](AlertCause cause) {
+    auto* application = QCoreApplication::instance();
+    if (!application) return;
+    QMetaObject::invokeMethod(
+        application,
+        [this, bridge, cause] {
+          if (bridge && commands_) commands_->detectorSounded(cause);
+        },
+        Qt::QueuedConnection);
   };
   remote_ = std::make_unique<RemoteControl>(RemoteControl::Links{
       .commands = *commands_,

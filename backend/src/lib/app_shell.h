@@ -56,6 +56,8 @@ class AppShell {
   std::unique_ptr<DurableStore> store_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QtFileDialogs> dialogs_;
+  // The visual alert's notifications: the platform's, or the tray's messages.
+  std::unique_ptr<DesktopNotifier> notifier_;
   std::unique_ptr<BackendCommands> commands_;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<QWebChannel> channel_;

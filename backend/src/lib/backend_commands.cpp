@@ -18,13 +18,17 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       subscriptions_(subscriptions),
       showRequestsHeld_(options.startInTray),
       store_(options.store),
-      logAutostart_(std::move(options.logAutostart)) {}
+      logAutostart_(std::move(options.logAutostart)),
+      desktopPreferences_(std::move(options.desktopPreferences)),
+      alerts_(options.notifier) {}
 
 void BackendCommands::playSound(std::optional<std::string> name, ReplySink done) {
   app_.plays().play(name, [done = std::move(done)](std::optional<std::string> error) {
     done(error ? CommandReply::failure(*error) : CommandReply::success(nullptr));
   });
 }
+
+void BackendCommands::nagPlayed() { alerts_.nag(lastAwaySeconds_); }
 
 std::optional<std::string> BackendCommands::stopSound() { return app_.plays().stop(); }
 
@@ -35,13 +39,20 @@ void BackendCommands::showMainWindow() {
   bringForward(window_);
 }
 
-std::uint64_t BackendCommands::idleSeconds() { return awayTime_.seconds(presenceSwitches_); }
+std::uint64_t BackendCommands::idleSeconds() {
+  // The page asks once a second while it is not paused: its answers are what
+  // tells the visual alert that the user is back.
+  lastAwaySeconds_ = awayTime_.seconds(presenceSwitches_);
+  alerts_.awayTimeAnswered(lastAwaySeconds_);
+  return lastAwaySeconds_;
+}
 
 void BackendCommands::setFeatureConfig(FeatureConfig config) {
   const bool micEnabled = config.micEnabled;
   const bool usbEnabled = config.usbEnabled;
   presenceSwitches_ = PresenceSwitches{.quietDuringCalls = config.quietDuringCalls,
                                        .quietDuringPresentations = config.quietDuringPresentations};
+  alerts_.setEnabled(config.visualAlert);
   app_.features().update(std::move(config));
   // From the switches as received, not read back: a detector may not see them
   // yet, the tooltip should.
@@ -51,7 +62,12 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
 
 void BackendCommands::reportStatus(const PageStatus& status) {
   pageStatus_ = status;
+  if (status.isPaused) alerts_.userBack();
   if (statusListener_) statusListener_();
+}
+
+DesktopPreferences BackendCommands::desktopPreferences() {
+  return desktopPreferences_ ? desktopPreferences_() : DesktopPreferences{};
 }
 
 std::variant<StoreLoad, std::string> BackendCommands::loadStore() {

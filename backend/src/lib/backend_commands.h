@@ -12,6 +12,7 @@
 #include "core/presence.h"
 #include "core/tray_control.h"
 #include "core/window_control.h"
+#include "lib/visual_alerts.h"
 #include "platform/autostart.h"
 
 namespace bonko {
@@ -28,6 +29,10 @@ class BackendCommands final : public CommandHandlers {
     DurableStore* store = nullptr;
     // Where a line goes that says why start at login could not be read or switched.
     std::function<void(const std::string&)> logAutostart = [](const std::string&) {};
+    // Where the visual alert's notifications go; none on a desktop without them.
+    DesktopNotifier* notifier = nullptr;
+    // What the desktop asks for now; nothing when unset.
+    std::function<DesktopPreferences()> desktopPreferences;
   };
 
   BackendCommands(AppHandle app, PresenceInputs presence, std::unique_ptr<Autostart> autostart,
@@ -35,6 +40,7 @@ class BackendCommands final : public CommandHandlers {
                   Options options);
 
   void playSound(std::optional<std::string> name, ReplySink done) override;
+  void nagPlayed() override;
   std::optional<std::string> stopSound() override;
   void showMainWindow() override;
   void setInterfaceSize(int percent) override;
@@ -43,6 +49,7 @@ class BackendCommands final : public CommandHandlers {
   std::uint64_t idleSeconds() override;
   void setFeatureConfig(FeatureConfig config) override;
   void reportStatus(const PageStatus& status) override;
+  DesktopPreferences desktopPreferences() override;
   std::variant<StoreLoad, std::string> loadStore() override;
   std::optional<std::string> storeValues(const StoreChanges& changes) override;
   std::uint64_t listen(const std::string& event) override;
@@ -71,7 +78,12 @@ class BackendCommands final : public CommandHandlers {
   void attachTray(TrayControl* tray) {
     tray_ = tray;
     if (tray_ && !tooltip_.empty()) tray_->setTooltip(tooltip_);
+    alerts_.attachTray(tray);
   }
+
+  // A detector's sound has just been asked for (on the main thread, whichever
+  // thread the detector runs on).
+  void detectorSounded(AlertCause cause) { alerts_.detectorSounded(cause); }
 
  private:
   AppHandle app_;
@@ -90,6 +102,10 @@ class BackendCommands final : public CommandHandlers {
   std::string_view tooltip_;
   PageStatus pageStatus_;
   std::function<void()> statusListener_;
+  std::function<DesktopPreferences()> desktopPreferences_;
+  // The away time last answered, which a nag that follows it says.
+  std::uint64_t lastAwaySeconds_ = 0;
+  VisualAlerts alerts_;
 };
 
 }  // namespace bonko

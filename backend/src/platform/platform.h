@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/desktop_notifier.h"
 #include "core/idle_source.h"
 #include "core/presence.h"
 #include "core/store_files.h"
@@ -67,6 +68,14 @@ bool xembedTrayPresent();
 // Ends another process of this user's at once (the web engine's renderer when it
 // hangs). False when it cannot be ended from here.
 bool endProcessNow(std::int64_t pid);
+
+// Whether the desktop asks programs to show their sounds too (GNOME's visual
+// bell, Windows' SoundSentry): the "Visual alert" switch's default.
+bool desktopShowsSounds();
+
+// The desktop's notifications. Null where the platform has no service of its
+// own: the tray icon's messages are used instead. Main thread only.
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier();
 
 // The name of the Qt D-Bus connection to the session bus to use now: Qt's own,
 // or the one that replaced it after the bus daemon restarted. Empty where this

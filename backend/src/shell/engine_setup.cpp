@@ -74,6 +74,11 @@ EngineEnvironment configureWebEngine(const std::function<void(const std::string&
   // heap out of the renderer. A developer's own --js-flags win.
   if (!flags.contains("--js-flags")) flags += " --js-flags=--lite-mode";
 
+  // This engine keeps the page away from the desktop's screen readers on Linux unless
+  // told otherwise (it was once slow there); the page is small, and nothing is
+  // built for it until a screen reader asks. Read once, as the engine starts.
+  environment.setUnlessUserDid("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+
   // Without a GPU every OpenGL context is Mesa's software rasteriser, and merely
   // creating one (Qt makes a shared one at start-up) maps the driver and LLVM into
   // the program for good, with some 30 MB of heap and 50 MB of code, for a window
@@ -86,11 +91,6 @@ EngineEnvironment configureWebEngine(const std::function<void(const std::string&
     environment.setUnlessUserDid("QT_XCB_GL_INTEGRATION", "none");
   }
   environment.set("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-
-  // On Linux the engine builds no accessibility tree of the page unless this is
-  // set: a screen reader would find the window and an empty document in it.
-  // The tree is still only built once an assistive technology is there.
-  environment.setUnlessUserDid("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 
   // The page runs in the engine's renderer, which without the sandbox has all of
   // the user's rights: whoever reads the program's output or log is told.

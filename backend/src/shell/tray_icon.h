@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/tray_control.h"
+#include "core/visual_alert.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -37,6 +38,13 @@ class TrayIcon final : public QObject, public TrayControl {
   ~TrayIcon() override;
 
   void setTooltip(std::string_view text) override;
+  // The icon with a badge while attention is wanted (kept across a rebuild).
+  void setAttention(bool wanted) override;
+
+  // The tray's own message, where the desktop has no notification service of
+  // its own (Windows): each replaces the one before. Withdrawing is not something
+  // the tray can do; the message times out on its own.
+  void showMessage(const AlertText& text);
 
   // Whether a tray host has been found and the icon is on it.
   bool hasHost() const { return icon_ != nullptr; }
@@ -45,6 +53,8 @@ class TrayIcon final : public QObject, public TrayControl {
   void build();
 
   QIcon image_;
+  QIcon attentionImage_;
+  bool attention_ = false;
   Handlers handlers_;
   QString tooltip_;
   std::unique_ptr<QMenu> menu_;

@@ -23,6 +23,10 @@ struct Fixture {
       // What the page has been told when the sound is requested: nothing queued yet.
       events.push_back(event + " " + payload + (queuedNow() ? " after play" : ""));
     };
+    states->detectorSounded = [this](AlertCause cause) {
+      events.push_back(std::string(cause == AlertCause::Slap ? "alert slap" : "alert other") +
+                       (queuedNow() ? " after play" : ""));
+    };
   }
   ~Fixture() { std::filesystem::remove_all(dir); }
 
@@ -61,8 +65,16 @@ TEST(MicrophoneSlapHandler, ALoudBufferTellsThePageThenPlays) {
   f.set(true, 0.5F);
   const std::vector<float> clap{0.0F, 0.1F, -0.9F, 0.2F};
   handleCapturedBuffer(AppHandle(f.states), clap);
-  EXPECT_EQ(f.events, (std::vector<std::string>{"slap null"}));
+  EXPECT_EQ(f.events, (std::vector<std::string>{"slap null", "alert slap after play"}));
   EXPECT_EQ(f.played(), 1);
+}
+
+TEST(MicrophoneSlapHandler, ASoundThatCannotBeFoundRaisesNoAlert) {
+  Fixture f;
+  f.states->features.update({true, 0.5F, false, {{"s", "S", (f.dir / "gone.mp3").string()}}});
+  const std::vector<float> clap{0.9F};
+  handleCapturedBuffer(AppHandle(f.states), clap);
+  EXPECT_EQ(f.events, (std::vector<std::string>{"slap null"}));
 }
 
 TEST(MicrophoneSlapHandler, QuietBuffersAndDetectionOffDoNothing) {
@@ -84,7 +96,7 @@ TEST(MicrophoneSlapHandler, EveryLoudBufferOfALongNoiseCountsOnItsOwn) {
   f.set(true, 0.3F);
   const std::vector<float> noise(256, 0.6F);
   for (int buffer = 0; buffer < 5; ++buffer) handleCapturedBuffer(AppHandle(f.states), noise);
-  EXPECT_EQ(f.events.size(), 5U);
+  EXPECT_EQ(f.events.size(), 10U);
   EXPECT_EQ(f.played(), 5);
 }
 

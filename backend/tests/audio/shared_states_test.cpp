@@ -79,7 +79,7 @@ TEST(SharedStates, EveryThreadsRequestsReachThePlaybackThreadWhileThePagePushes)
   });
   std::thread usb([&app] {
     for (int round = 0; round < kRounds; ++round) {
-      if (app.features().usbEnabled()) playForDetector(app);
+      if (app.features().usbEnabled()) playForDetector(app, AlertCause::Device);
     }
   });
   // Plays are looked up on threads of their own and answered from there; a stop

@@ -25,6 +25,11 @@ class RecordingHandlers final : public CommandHandlers {
     playedName = name;
     done(playError ? CommandReply::failure(*playError) : CommandReply::success(nullptr));
   }
+  void nagPlayed() override { ran.push_back("nag_played"); }
+  DesktopPreferences desktopPreferences() override {
+    ran.push_back("desktop_preferences");
+    return {.visualAlert = true};
+  }
   std::optional<std::string> stopSound() override {
     ran.push_back("stop_sound");
     return std::nullopt;
@@ -122,6 +127,8 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
       {"set_interface_size", R"({"percent":100})", nullptr},
       {"set_interface_size", R"({"percent":175.0})", nullptr},
       {"get_idle_time", R"({})", 42},
+      {"desktop_preferences", R"({})", {{"visualAlert", true}}},
+      {"play_sound", R"({"name":"fart.mp3","nag":false})", nullptr},
       {"set_feature_config", kGoodFeatureArgs, nullptr},
       {"set_feature_config",
        R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[]})", nullptr},
@@ -184,6 +191,40 @@ TEST(CommandDispatch, DecodesArgumentValues) {
   EXPECT_EQ(*handlers.playedName, std::nullopt);
   ASSERT_TRUE(answerOf("main", "play_sound", R"({"name":"x.mp3"})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, "x.mp3");
+
+  // The visual alert is off unless the page turns it on.
+  EXPECT_FALSE(handlers.config->visualAlert);
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
+                              R"("sounds":[],"visualAlert":true})",
+                              handlers)
+                  .ok);
+  EXPECT_TRUE(handlers.config->visualAlert);
+}
+
+// Told on the calling thread as the nag is asked for, whether or not its sound
+// can be played: the visual alert is for someone who would not hear it anyway.
+TEST(CommandDispatch, ANagIsToldAsItIsAskedForAndAPreviewIsNot) {
+  RecordingHandlers handlers;
+  const auto request = [&handlers](const char* args) {
+    handlers.ran.clear();
+    std::optional<CommandReply> reply;
+    requestCommand("main", "play_sound", args, handlers,
+                   [&reply](CommandReply r) { reply = std::move(r); });
+    return reply;
+  };
+  EXPECT_TRUE(request(R"({"name":"x.mp3","nag":true})").value().ok);
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"nag_played", "play_sound"}));
+
+  EXPECT_TRUE(request(R"({"name":"x.mp3"})").value().ok);
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"play_sound"}));
+
+  handlers.playError = "not found";
+  EXPECT_FALSE(request(R"({"nag":true})").value().ok);
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"nag_played", "play_sound"}));
+
+  EXPECT_FALSE(request(R"({"nag":1})").value().ok);
+  EXPECT_TRUE(handlers.ran.empty());
 }
 
 struct RejectedCall {
@@ -199,6 +240,8 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
        "invalid args `name` for command `play_sound`: expected a string or null, found number"},
       {"main", "play_sound", R"({"name":"a","name":"b"})",
        "invalid args `name` for command `play_sound`: duplicate field `name`"},
+      {"main", "play_sound", R"({"name":"a","nag":1})",
+       "invalid args `nag` for command `play_sound`: expected a boolean, found number"},
       {"main", "set_feature_config",
        R"({"micEnabled":"yes","micSensitivity":0.5,"usbEnabled":1,"sounds":[]})",
        "invalid args `micEnabled` for command `set_feature_config`: expected a boolean, found "

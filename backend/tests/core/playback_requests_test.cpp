@@ -162,6 +162,7 @@ TEST(PlaybackRequests, HungLookupsDoNotPileUp) {
   Answer first = r.play(full("hung.mp3"));
   Answer again = r.play(full("hung.mp3"));
   Answer second = r.play(full("hung2.mp3"));
+  r.files->waitAsked(full("hung.mp3"), 1);
   r.files->waitAsked(full("hung2.mp3"), 1);
   // The same name asked again waits on the lookup under way.
   EXPECT_EQ(r.files->timesAsked(full("hung.mp3")), 1);

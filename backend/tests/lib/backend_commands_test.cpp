@@ -9,6 +9,7 @@
 #include "core/command_dispatch.h"
 #include "fakes/fake_file_dialogs.h"
 #include "fakes/fake_idle_source.h"
+#include "fakes/fake_notifier.h"
 #include "fakes/fake_presence_source.h"
 #include "fakes/fake_store_files.h"
 #include "fakes/fake_tray.h"
@@ -31,13 +32,17 @@ struct Fixture {
   PresenceTime now{.sinceBoot = std::chrono::seconds(1000), .awake = std::chrono::seconds(1000)};
 
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle, bool startInTray = false,
-                           DurableStore* store = nullptr) {
+                           DurableStore* store = nullptr, DesktopNotifier* notifier = nullptr) {
     auto source = std::make_unique<FakePresenceSource>();
     presence = source.get();
     PresenceInputs reading{std::make_unique<FakeIdleSource>(std::move(idle)), std::move(source),
                            [this] { return now; }};
-    return BackendCommands(AppHandle(states), std::move(reading), nullptr, window, dialogs,
-                           subscriptions, {.startInTray = startInTray, .store = store});
+    return BackendCommands(
+        AppHandle(states), std::move(reading), nullptr, window, dialogs, subscriptions,
+        {.startInTray = startInTray,
+         .store = store,
+         .notifier = notifier,
+         .desktopPreferences = [] { return DesktopPreferences{.visualAlert = true}; }});
   }
 
   void tick(int secondsAwake) {
@@ -191,6 +196,58 @@ std::optional<std::string> playAnswer(BackendCommands& commands, std::optional<s
   commands.playSound(std::move(name), [&reply](CommandReply r) { reply.set_value(std::move(r)); });
   const CommandReply got = reply.get_future().get();
   return got.ok ? std::nullopt : std::optional<std::string>(got.error);
+}
+
+TEST(BackendCommands, ANagShowsOnTheDesktopUntilTheIdleTimeDrops) {
+  Fixture f;
+  FakeNotifier notifier;
+  FakeTray tray;
+  auto commands = f.commands({180'000, 181'000, 0, 240'000}, false, nullptr, &notifier);
+  commands.attachTray(&tray);
+  const auto dir = scratchFolder("bonko-commands-test-");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "a.mp3") << "not really audio";
+  const std::string nag =
+      R"({"nag":true,"name":)" + nlohmann::json((dir / "a.mp3").string()).dump() + "}";
+  const auto call = [&](const char* operation, const std::string& args) {
+    std::promise<CommandReply> answer;
+    requestCommand("main", operation, args, commands,
+                   [&answer](CommandReply r) { answer.set_value(std::move(r)); });
+    const CommandReply reply = answer.get_future().get();
+    EXPECT_TRUE(reply.ok) << operation << ": " << reply.error;
+    return reply.value;
+  };
+
+  EXPECT_EQ(call("desktop_preferences", "{}"), nlohmann::json({{"visualAlert", true}}));
+  // Off until the page says: a nag plays and nothing shows.
+  call("get_idle_time", "{}");
+  call("play_sound", nag);
+  EXPECT_TRUE(notifier.calls.empty());
+  EXPECT_TRUE(tray.attention.empty());
+
+  call(
+      "set_feature_config",
+      R"({"micEnabled":false,"micSensitivity":0.5,"usbEnabled":false,"sounds":[],"visualAlert":true})");
+  call("get_idle_time", "{}");
+  call("play_sound", nag);
+  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes 1 second"}));
+  EXPECT_EQ(tray.attention, (std::vector<bool>{true}));
+  // A preview is no nag.
+  call("play_sound", R"({"name":)" + nlohmann::json((dir / "a.mp3").string()).dump() + "}");
+  commands.detectorSounded(AlertCause::Slap);
+  call("get_idle_time", "{}");
+  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes 1 second",
+                                                      "show Slap detected", "withdraw"}));
+  EXPECT_EQ(tray.attention, (std::vector<bool>{true, false}));
+
+  // A pause is the user there too.
+  call("get_idle_time", "{}");
+  call("play_sound", nag);
+  call("report_status", R"({"isPaused":true,"pausedUntil":null,"nagsToday":2})");
+  EXPECT_EQ(notifier.calls.back(), "withdraw");
+  EXPECT_EQ(notifier.calls.size(), 5U);
+  EXPECT_EQ(tray.attention, (std::vector<bool>{true, false, true, false}));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(BackendCommands, PlayAndStopGoThroughTheQueue) {

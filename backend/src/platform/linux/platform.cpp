@@ -13,6 +13,7 @@
 
 #include "platform/linux/dbus/desktop_presence.h"
 #include "platform/linux/dbus/idle_source.h"
+#include "platform/linux/dbus/notifications.h"
 #include "platform/linux/engine_sandbox.h"
 #include "platform/linux/pulse/call_presence.h"
 #include "platform/linux/udev/device_watcher.h"
@@ -110,6 +111,12 @@ std::optional<std::string> engineSandboxUnavailable() {
 // xembedTrayPresent(): x11/xembed_tray.cpp.
 
 // sessionBusConnectionName(): dbus/session_bus.cpp.
+
+// desktopShowsSounds(): desktop_settings.cpp.
+
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier() {
+  return std::make_unique<FreedesktopNotifier>();
+}
 
 // A terminal's start has its standard streams already.
 void useParentConsole() {}

@@ -46,6 +46,11 @@ bool xembedTrayPresent() { return false; }
 
 std::string sessionBusConnectionName() { return {}; }
 
+// No desktop to ask.
+bool desktopShowsSounds() { return false; }
+
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return nullptr; }
+
 // A terminal's start has its standard streams already.
 void useParentConsole() {}
 

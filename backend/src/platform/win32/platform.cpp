@@ -92,6 +92,17 @@ bool xembedTrayPresent() { return false; }
 
 std::string sessionBusConnectionName() { return {}; }
 
+// Ease of Access' "Show visual alerts for notifications" (SoundSentry).
+bool desktopShowsSounds() {
+  SOUNDSENTRYW sentry{};
+  sentry.cbSize = sizeof(sentry);
+  if (SystemParametersInfoW(SPI_GETSOUNDSENTRY, sizeof(sentry), &sentry, 0) == FALSE) return false;
+  return (sentry.dwFlags & SSF_SOUNDSENTRYON) != 0;
+}
+
+// The tray icon's messages are Windows' notifications.
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return nullptr; }
+
 // A GUI program starts with no standard streams unless its caller gave it some
 // (a status bar reading a pipe): those are kept; the others go to the console of
 // the terminal it was started from, if there is one.

@@ -1,0 +1,196 @@
+// The visual alert as the desktop sees it: with "Visual alert" on, a nag raises one
+// notification (through a stand-in notification service on the private bus) and
+// a badge on the tray icon; a repeat nag replaces the notification instead of
+// adding one; input withdraws both. With no notification service the program nags
+// on, with one line in its log. GNOME's visual bell, set in a private key file,
+// turns the switch on by default.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { installBridgeSpy } from './harness/bridge-spy.mjs';
+import { startEnvironment } from './harness/environment.mjs';
+import { serveNotifications } from './harness/notification-service.mjs';
+import { connectTrayClient } from './harness/tray-client.mjs';
+import { waitFor } from './harness/wait.mjs';
+import { movePointer } from './harness/x11-windows.mjs';
+import { chooseIdlePreset, leaveSettings, openSettings, startDashboard } from './page-session.mjs';
+
+const THRESHOLD_S = 10;
+
+const iconOf = async (panel, item) => {
+  const properties = await panel.itemProperties(item);
+  return JSON.stringify(properties.IconPixmap);
+};
+
+const nagsPlayed = async (spy) =>
+  (await spy.calls()).filter(({ operation, args }) => operation === 'play_sound' && JSON.parse(args).nag === true);
+
+const visualSwitch = (page) => page.getByRole('switch', { name: 'Visual alert' });
+
+describe('a nag you can see', () => {
+  let session;
+  let bonko;
+  let panel;
+  let item;
+  let service;
+  let spy;
+  let plainIcon;
+  let pointerX = 10;
+  // Input the X server counts: the user is back.
+  const userInput = async () => {
+    pointerX = pointerX === 10 ? 20 : 10;
+    await movePointer(session.display, pointerX, 10);
+  };
+
+  before(async () => {
+    session = await startEnvironment();
+    service = await serveNotifications(session.bus.address);
+    bonko = await startDashboard(session);
+    panel = await connectTrayClient(session.bus.address);
+    item = await session.tray.waitForItem();
+    plainIcon = await iconOf(panel, item);
+    await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
+    await openSettings(bonko.page);
+    // No visual bell in this session: off until the user turns it on.
+    assert.equal(await visualSwitch(bonko.page).getAttribute('aria-checked'), 'false');
+    await visualSwitch(bonko.page).click();
+    assert.equal(await visualSwitch(bonko.page).getAttribute('aria-checked'), 'true');
+    await leaveSettings(bonko.page);
+    spy = await installBridgeSpy(bonko.page);
+  });
+
+  after(async () => {
+    panel?.close();
+    await service?.stop();
+    await session?.stop();
+  });
+
+  test('a nag raises one notification and the tray icon asks for attention', async () => {
+    await userInput();
+    const notify = await service.waitForCall((call) => call.member === 'Notify', {
+      what: 'the first nag notification',
+      timeoutMs: 60_000,
+    });
+    assert.equal((await nagsPlayed(spy)).length, 1);
+    assert.deepEqual(
+      {
+        summary: notify.summary,
+        body: notify.body,
+        replacesId: notify.replacesId,
+        expireTimeout: notify.expireTimeout,
+        desktopEntry: notify.hints['desktop-entry'],
+      },
+      {
+        summary: 'Bonko',
+        body: `Idle for ${THRESHOLD_S} seconds`,
+        replacesId: 0,
+        expireTimeout: 0,
+        desktopEntry: 'app.bonko.Bonko',
+      },
+    );
+    assert.equal(service.shown().length, 1);
+    await waitFor(async () => (await iconOf(panel, item)) !== plainIcon, {
+      what: 'the attention icon',
+      timeoutMs: 5_000,
+    });
+  });
+
+  test('a repeat nag replaces the notification rather than adding one', async () => {
+    const [first] = service.shown();
+    const second = await service.waitForCall((call) => call.member === 'Notify' && call.body === `Idle for ${2 * THRESHOLD_S} seconds`, {
+      what: 'the repeat nag notification',
+      timeoutMs: 30_000,
+    });
+    assert.equal(second.replacesId, first.id);
+    assert.deepEqual(
+      service.shown().map(({ id, body }) => ({ id, body })),
+      [{ id: first.id, body: `Idle for ${2 * THRESHOLD_S} seconds` }],
+    );
+    assert.notEqual(await iconOf(panel, item), plainIcon);
+  });
+
+  test('input withdraws the notification and the attention', async () => {
+    const [shown] = service.shown();
+    await userInput();
+    await service.waitForCall((call) => call.member === 'CloseNotification' && call.id === shown.id, {
+      what: 'the notification to be withdrawn',
+      timeoutMs: 10_000,
+    });
+    assert.deepEqual(service.shown(), []);
+    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 5_000 });
+    // Only the one.
+    assert.equal(service.calls.filter((call) => call.member === 'CloseNotification').length, 1);
+  });
+
+  test('a user back while the notification is on its way has it withdrawn once it is known', async () => {
+    service.replyDelayMs = 2_000;
+    const known = service.calls.length;
+    const notify = await service.waitForCall((call, index) => index >= known && call.member === 'Notify', {
+      what: 'a nag notification',
+      timeoutMs: 60_000,
+    });
+    await userInput();
+    await service.waitForCall((call) => call.member === 'CloseNotification' && call.id === notify.id, {
+      what: 'the late notification to be withdrawn',
+      timeoutMs: 10_000,
+    });
+    assert.deepEqual(service.shown(), []);
+    assert.equal(service.calls.length, known + 2, JSON.stringify(service.calls.slice(known)));
+    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 5_000 });
+    service.replyDelayMs = 0;
+  });
+
+  test('with no notification service the program nags on, with one line in its log', async () => {
+    await service.stop();
+    const before = (await nagsPlayed(spy)).length;
+    await userInput();
+    // Two nags without the service: the first finds it gone, the second finds it gone again.
+    await waitFor(async () => (await nagsPlayed(spy)).length >= before + 2, {
+      what: 'two nags without a notification service',
+      timeoutMs: 60_000,
+    });
+    await waitFor(async () => (await iconOf(panel, item)) !== plainIcon, { what: 'the attention icon', timeoutMs: 5_000 });
+    const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
+    const lines = log.split('\n').filter((line) => line.includes('No desktop notification can be shown'));
+    assert.equal(lines.length, 1, log);
+    await userInput();
+    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 10_000 });
+  });
+
+  test('a notification still shown when the program quits goes with it', async () => {
+    service = await serveNotifications(session.bus.address);
+    const notify = await service.waitForCall((call) => call.member === 'Notify', {
+      what: 'a nag notification from the service that came back',
+      timeoutMs: 60_000,
+    });
+    await bonko.stop();
+    assert.deepEqual(service.calls.at(-1), { member: 'CloseNotification', id: notify.id });
+    assert.deepEqual(service.shown(), []);
+  });
+});
+
+describe('a desktop that asks for visual alerts', () => {
+  let session;
+  let bonko;
+
+  before(async () => {
+    session = await startEnvironment();
+    // GSettings from a key file of this session's own, with GNOME's visual bell on.
+    const settingsDir = join(session.homeDirs.XDG_CONFIG_HOME, 'glib-2.0', 'settings');
+    mkdirSync(settingsDir, { recursive: true });
+    writeFileSync(join(settingsDir, 'keyfile'), '[org/gnome/desktop/wm/preferences]\nvisual-bell=true\n');
+    bonko = await startDashboard(session, { env: { GSETTINGS_BACKEND: 'keyfile' } });
+  });
+
+  after(async () => {
+    await session?.stop();
+  });
+
+  test('turns the switch on until the user chooses otherwise', async () => {
+    assert.deepEqual(await bonko.invoke('desktop_preferences', {}), { ok: true, value: { visualAlert: true } });
+    await openSettings(bonko.page);
+    assert.equal(await visualSwitch(bonko.page).getAttribute('aria-checked'), 'true');
+    assert.equal(await bonko.page.evaluate(() => localStorage.getItem('bonko_visual_alert')), null);
+  });
+});
