@@ -8,7 +8,6 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
   libqt6webenginecore6-bin libgl-dev
   libx11-dev libxss-dev libxcb1-dev libudev-dev
-  libglib2.0-dev  # GSettings: GNOME's animation switch
   libwayland-dev libwayland-bin wayland-protocols  # the compositor idle notification, generated at build time
   portaudio19-dev libasound2-dev libpulse-dev
   make nasm  # the static FFmpeg built from Debian's source package (build-ffmpeg.sh)
@@ -36,7 +35,7 @@ TEST_PACKAGES=(
   python3-fonttools  # scripts/make-emoji-font.py; it fetches the emoji font's package itself, never installed
   fuse3 libfuse3-dev  # the slow file system that plays a sound from a mount that hangs
   python3-gi  # launching the autostart entry through GLib, as desktops do
-  libglib2.0-bin  # gsettings: GNOME's visual bell, in a private key file in the visual alert test
+  libglib2.0-bin  # gsettings: the tool the program reads GNOME's settings with (visual bell, animations)
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -1,17 +1,9 @@
 // What the desktop says of animations: KDE keeps it in its configuration files,
 // GNOME (and the desktops built on its settings) in GSettings.
-#include <fcntl.h>
-#include <gio/gio.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,85 +11,17 @@
 #include <vector>
 
 #include "core/motion_setting.h"
+#include "platform/linux/gsettings_value.h"
 #include "platform/platform.h"
 
 namespace bonko {
 namespace {
 
-struct SchemaUnref {
-  void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
-};
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-// Without GNOME's schemas installed the key does not exist and nothing is
-// said: asking GSettings for a schema it does not know would end the program.
 std::optional<bool> gnomeAnimationsOff() {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();  // not owned
-  if (!source) return std::nullopt;
-  const std::unique_ptr<GSettingsSchema, SchemaUnref> schema(
-      g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE));
-  if (!schema || !g_settings_schema_has_key(schema.get(), "enable-animations")) {
-    return std::nullopt;
-  }
-  const std::unique_ptr<GSettings, ObjectUnref> settings(
-      g_settings_new_full(schema.get(), nullptr, nullptr));
-  return !g_settings_get_boolean(settings.get(), "enable-animations");
-}
-
-// The pipe's ends, each closed once.
-class PipeEnd {
- public:
-  explicit PipeEnd(int fd) : fd_(fd) {}
-  PipeEnd(const PipeEnd&) = delete;
-  PipeEnd& operator=(const PipeEnd&) = delete;
-  ~PipeEnd() { close(); }
-  int get() const { return fd_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-// The child's answer in one byte.
-constexpr char kAnimationsOff = '1';
-constexpr char kAnimationsOn = '0';
-constexpr int kChildAnswerWaitMs = 2000;
-
-// Read in the process itself, GSettings would leave three threads of GLib's
-// (its worker, its D-Bus worker, dconf's) and a session bus connection behind
-// for the rest of the day. A child forked while the program has one thread
-// reads it and ends, in about a millisecond, and leaves nothing.
-std::optional<bool> gnomeAnimationsOffFromChild() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  PipeEnd readEnd(fds[0]);
-  PipeEnd writeEnd(fds[1]);
-  const pid_t child = ::fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) {
-    const std::optional<bool> off = gnomeAnimationsOff();
-    if (off) {
-      const char answer = *off ? kAnimationsOff : kAnimationsOn;
-      [[maybe_unused]] const auto written = ::write(writeEnd.get(), &answer, 1);
-    }
-    ::_exit(0);
-  }
-  writeEnd.close();
-  char answer = 0;
-  pollfd ready{.fd = readEnd.get(), .events = POLLIN, .revents = 0};
-  const bool answered =
-      ::poll(&ready, 1, kChildAnswerWaitMs) == 1 && ::read(readEnd.get(), &answer, 1) == 1;
-  // A child that says nothing in time (a settings store that hangs) is ended.
-  if (!answered) ::kill(child, SIGKILL);
-  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  if (!answered) return std::nullopt;
-  return answer == kAnimationsOff;
+  const std::optional<bool> enabled =
+      gsettingsBoolean("org.gnome.desktop.interface", "enable-animations");
+  if (!enabled) return std::nullopt;
+  return !*enabled;
 }
 
 std::vector<std::filesystem::path> configFolders() {
@@ -136,7 +60,7 @@ std::optional<bool> kdeAnimationsOffInConfig() {
 bool desktopAsksForLessMotion() {
   const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
   const bool kde = desktops && isKdeDesktop(desktops);
-  return (kde ? kdeAnimationsOffInConfig() : gnomeAnimationsOffFromChild()).value_or(false);
+  return (kde ? kdeAnimationsOffInConfig() : gnomeAnimationsOff()).value_or(false);
 }
 
 }  // namespace bonko
