@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { startProcess } from './harness/processes.mjs';
 import { slowFsMissing, startSlowFs } from './harness/slow-fs.mjs';
+import { playSound, stopAndWaitForQuiet } from './harness/sound-steps.mjs';
 import { startRecorder, writeToneWav } from './harness/sound-recorder.mjs';
 import { waitFor } from './harness/wait.mjs';
 
@@ -32,18 +33,9 @@ after(async () => {
   await session?.stop();
 });
 
-async function play(program, name) {
-  assert.deepEqual(await program.invoke('play_sound', { name }), { ok: true, value: null }, `play_sound ${name}`);
-}
-
-async function quiet(program) {
-  assert.deepEqual(await program.invoke('stop_sound', {}), { ok: true, value: null });
-  await recorder.waitForSilence(recorder.frames(), { quietMs: 200 });
-}
-
 async function heard(program, name) {
   const from = recorder.frames();
-  await play(program, name);
+  await playSound(program, name);
   await recorder.waitForSound(from);
 }
 
@@ -69,7 +61,7 @@ test('a name swapped between a file and a fifo while it is played never holds up
   await waitFor(() => existsSync(path), { what: 'the swapped name' });
   let plays = 0;
   while (!swapper.exitInfo) {
-    await play(bonko, path);
+    await playSound(bonko, path);
     plays += 1;
   }
   await swapper.exited;
@@ -77,10 +69,10 @@ test('a name swapped between a file and a fifo while it is played never holds up
   assert.ok(rounds > 10 && plays > 10, `only ${rounds} swaps and ${plays} plays`);
   // A fifo nobody will ever write to stands there now; played and then unlinked,
   // it could hold a waiting open for good.
-  await play(bonko, path);
+  await playSound(bonko, path);
   rmSync(path);
   await heard(bonko, 'fart.mp3');
-  await quiet(bonko);
+  await stopAndWaitForQuiet(bonko, recorder);
   console.log(`# ${plays} plays over ${rounds} swaps`);
 });
 
@@ -111,9 +103,9 @@ test('a sound on a mount that answers late holds up neither the bridge, nor othe
     assert.deepEqual(await slowPlay, { ok: true, value: null });
 
     await mount.waitForOutput(/^answered getattr \/slow\.wav$/m, { timeoutMs: 20_000 });
-    await quiet(slow);
+    await stopAndWaitForQuiet(slow, recorder);
     await heard(slow, 'bonkooo.mp3');
-    await quiet(slow);
+    await stopAndWaitForQuiet(slow, recorder);
 
     // A sound from the mount that is still the newest when the mount has answered
     // is heard, read whole where it was looked up: the playback thread never
@@ -137,7 +129,7 @@ test('a sound on a mount that answers late holds up neither the bridge, nor othe
     slow.invoke('play_sound', { name: mount.lateFile }).catch(() => {});
     await waitFor(() => mount.asked('late.wav', 'read') > reads, { what: 'a read that is never answered' });
     await heard(slow, 'fart.mp3');
-    await quiet(slow);
+    await stopAndWaitForQuiet(slow, recorder);
 
     // A quit while that read hangs: the program does all of its own ending (the
     // instance lock given up last) while the read is still unanswered. The kernel

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { startProcess } from './harness/processes.mjs';
+import { playSound, stopAndWaitForQuiet } from './harness/sound-steps.mjs';
 import { LOUDNESS_FLOOR, RECORD_RATE, startRecorder, writeToneWav } from './harness/sound-recorder.mjs';
 import { sleep, waitFor } from './harness/wait.mjs';
 
@@ -31,15 +32,6 @@ after(async () => {
   await recorder?.stop();
   await session?.stop();
 });
-
-async function play(program, name) {
-  assert.deepEqual(await program.invoke('play_sound', { name }), { ok: true, value: null }, `play_sound ${name}`);
-}
-
-async function quiet(program) {
-  assert.deepEqual(await program.invoke('stop_sound', {}), { ok: true, value: null });
-  await recorder.waitForSilence(recorder.frames(), { quietMs: 200 });
-}
 
 // Busy loops at normal priority, one per core, started and stopped by this test.
 function occupyEveryCore() {
@@ -78,14 +70,14 @@ function recordSink(sinkName) {
 test('a sound comes out whole, without a gap, while every core is busy', async (t) => {
   const seconds = 2;
   const tone = writeToneWav(join(fixtures, 'whole.wav'), { frequency: 440, seconds });
-  await quiet(bonko);
+  await stopAndWaitForQuiet(bonko, recorder);
   const release = occupyEveryCore();
   t.after(release);
   // Each play is judged on its own: the first 10 ms window that is quiet after the
   // tone began is where it ended or broke off.
   for (let round = 0; round < 3; round += 1) {
     const from = recorder.frames();
-    await play(bonko, tone);
+    await playSound(bonko, tone);
     const start = await recorder.waitForSound(from, { timeoutMs: 10_000 });
     const end = await recorder.waitForSilence(start, { quietMs: 10, timeoutMs: 20_000 });
     const heardMs = recorder.framesToMs(end - start);
@@ -101,9 +93,9 @@ test('quitting while a sound plays silences it before the program has wound down
   const leaving = await session.launchBonko({ alongside: true });
   try {
     await leaving.bridgeReady();
-    await quiet(leaving);
+    await stopAndWaitForQuiet(leaving, recorder);
     const from = recorder.frames();
-    await play(leaving, tone);
+    await playSound(leaving, tone);
     await recorder.waitForSound(from);
     await sleep(300);
     const signalledAt = performance.timeOrigin + performance.now();
@@ -128,10 +120,10 @@ test('quitting while a sound plays silences it before the program has wound down
 
 test('a new default output gets the next sound', async (t) => {
   const tone = writeToneWav(join(fixtures, 'headphones.wav'), { frequency: 880, seconds: 0.6 });
-  await quiet(bonko);
+  await stopAndWaitForQuiet(bonko, recorder);
   // The program has played on the first sink before the second appears.
   let from = recorder.frames();
-  await play(bonko, tone);
+  await playSound(bonko, tone);
   await recorder.waitForSound(from);
   await recorder.waitForSilence(from, { quietMs: 200 });
 
@@ -148,16 +140,16 @@ test('a new default output gets the next sound', async (t) => {
   assert.equal(set.code, 0, set.stderr);
 
   from = recorder.frames();
-  await play(bonko, tone);
+  await playSound(bonko, tone);
   await waitFor(() => headphones.peak() > LOUDNESS_FLOOR, { timeoutMs: 5_000, what: 'the sound on the new default sink' });
   assert.ok((await recorder.peakBetween(from, from + recorder.msToFrames(1_000))) < LOUDNESS_FLOOR, 'the old sink sounded too');
 });
 
 test('after the sound server restarts the next sound is heard', async (t) => {
   const tone = writeToneWav(join(fixtures, 'after-restart.wav'), { frequency: 550, seconds: 0.6 });
-  await quiet(bonko);
+  await stopAndWaitForQuiet(bonko, recorder);
   let from = recorder.frames();
-  await play(bonko, tone);
+  await playSound(bonko, tone);
   await recorder.waitForSound(from);
   await recorder.waitForSilence(from, { quietMs: 200 });
 
@@ -167,7 +159,7 @@ test('after the sound server restarts the next sound is heard', async (t) => {
   t.after(() => assert.equal(bonko.process.exitInfo, null, 'the program ended'));
 
   from = recorder.frames();
-  await play(bonko, tone);
+  await playSound(bonko, tone);
   await recorder.waitForSound(from);
   // Nothing went wrong that the program needed to report.
   assert.doesNotMatch(bonko.process.stderr, /Failed to get output stream/);
@@ -175,19 +167,19 @@ test('after the sound server restarts the next sound is heard', async (t) => {
 
 test('while the sound server is down a sound fails with a line on standard error, and the next one after it is back plays', async () => {
   const tone = writeToneWav(join(fixtures, 'server-down.wav'), { frequency: 770, seconds: 0.6 });
-  await quiet(bonko);
+  await stopAndWaitForQuiet(bonko, recorder);
   await recorder.stop();
   await session.pulse.process.stop();
   try {
     // The request itself succeeds: it is queued, and the playing fails later.
-    await play(bonko, tone);
+    await playSound(bonko, tone);
     await bonko.process.waitForOutput(/Failed to get output stream: .+\n/, { stream: 'stderr', timeoutMs: 10_000 });
   } finally {
     await session.pulse.restart();
     recorder = await startRecorder(session);
   }
   const from = recorder.frames();
-  await play(bonko, tone);
+  await playSound(bonko, tone);
   await recorder.waitForSound(from);
   assert.equal(bonko.process.exitInfo, null, 'the program ended');
 });

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "accepted_channels.h"
 #include "scratch_folder.h"
 
 namespace bonko {
@@ -206,39 +207,6 @@ TEST(PosixInstanceChannel, NoPlaceRatherThanOneOthersCanReach) {
     EXPECT_TRUE(found->lockFile.is_absolute()) << found->lockFile;
   }
 }
-
-// The connections the listener hands over, as they come.
-struct Accepted {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::vector<ChannelHandle> handles;
-  std::vector<std::string> refusals;
-
-  ListenHandlers handlers() {
-    return {.accepted =
-                [this](ChannelHandle handle) {
-                  const std::lock_guard lock(mutex);
-                  handles.push_back(handle);
-                  arrived.notify_all();
-                },
-            .refused =
-                [this](const std::string& why) {
-                  const std::lock_guard lock(mutex);
-                  refusals.push_back(why);
-                  arrived.notify_all();
-                }};
-  }
-  std::optional<ChannelHandle> next() {
-    std::unique_lock lock(mutex);
-    if (!arrived.wait_for(lock, 10s, [this] { return !handles.empty(); })) return std::nullopt;
-    const ChannelHandle handle = handles.front();
-    handles.erase(handles.begin());
-    return handle;
-  }
-  ~Accepted() {
-    for (const ChannelHandle handle : handles) closeChannelHandle(handle);
-  }
-};
 
 ChannelPlace placeIn(const fs::path& folder) {
   return {folder / "test.lock", (folder / "test.socket").string()};

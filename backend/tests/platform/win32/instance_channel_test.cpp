@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "accepted_channels.h"
 #include "core/utf8_path.h"
 
 namespace bonko {
@@ -32,42 +33,6 @@ ChannelPlace placeFor(const std::string& applicationId) {
 }
 
 std::wstring wide(const std::string& text) { return pathFromUtf8(text).wstring(); }
-
-// The connections the listener hands over, as they come.
-struct Accepted {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::vector<ChannelHandle> handles;
-  std::vector<std::string> refusals;
-
-  ListenHandlers handlers() {
-    return {.accepted =
-                [this](ChannelHandle handle) {
-                  const std::lock_guard lock(mutex);
-                  handles.push_back(handle);
-                  arrived.notify_all();
-                },
-            .refused =
-                [this](const std::string& why) {
-                  const std::lock_guard lock(mutex);
-                  refusals.push_back(why);
-                  arrived.notify_all();
-                }};
-  }
-  std::optional<ChannelHandle> next() {
-    std::unique_lock lock(mutex);
-    if (!arrived.wait_for(lock, 10s, [this] { return !handles.empty(); })) return std::nullopt;
-    const ChannelHandle handle = handles.front();
-    handles.erase(handles.begin());
-    return handle;
-  }
-  void closeAll() {
-    const std::lock_guard lock(mutex);
-    for (const ChannelHandle handle : handles) closeChannelHandle(handle);
-    handles.clear();
-  }
-  ~Accepted() { closeAll(); }
-};
 
 // Both ends are overlapped handles, as Qt's local socket uses them.
 bool transfer(ChannelHandle handle, std::string& bytes, bool write) {
