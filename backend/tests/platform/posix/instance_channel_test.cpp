@@ -250,9 +250,37 @@ TEST(PosixInstanceChannel, AClientTalksOnlyToTheLockHolder) {
   EXPECT_TRUE(accepted.refusals.empty()) << accepted.refusals.front();
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+std::size_t threadsOfThisProcess() {
+  std::error_code error;
+  std::size_t count = 0;
+  for (fs::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+       task.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
 // Out of descriptors, the listener says so once and takes the waiting connection
 // when one is free again. In a child process, whose limit can be lowered alone.
 TEST(PosixInstanceChannel, OutOfDescriptorsItWaitsAndThenTakesTheConnection) {
+  if (kThreadSanitizer && threadsOfThisProcess() > 1) {
+    // Earlier tests leave threads behind (a lookup that hung is never waited for),
+    // and ThreadSanitizer ends a child forked from such a process as soon as it
+    // starts one of its own, as the listener does.
+    GTEST_SKIP() << "ThreadSanitizer: a child of a process with threads cannot start threads";
+  }
   Scratch scratch;
   const ChannelPlace place = placeIn(scratch.path());
   const pid_t child = ::fork();
