@@ -10,8 +10,8 @@ const PATH = '/org/freedesktop/Notifications';
 // run inside the test's own process (its connection goes with `stop()`). It keeps
 // what a real one shows: `shown()` are the notifications on screen now, by id,
 // and `calls` every Notify and CloseNotification in order. A Notify that names an
-// id still shown replaces it in place and keeps the id, as the service's
-// specification says; an unknown one makes a new notification. Setting
+// id still shown replaces it in place and keeps the id, as the freedesktop
+// notification protocol has it; an unknown one makes a new notification. Setting
 // `replyDelayMs` on the handle answers each Notify that much later, as a busy
 // desktop does, while the notification is already on screen.
 export async function serveNotifications(busAddress) {
