@@ -2,6 +2,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { type MockInstance, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MAX_PAUSE_SECONDS, PAUSE_REQUEST_EVENT } from "../backend/contract";
+import { elapse } from "../testing/elapse";
 import { fakeBackend } from "../testing/fakeBackend";
 import { PAUSE_END_KEY } from "./pauseState";
 import { PAUSE_RECHECK_MS, usePause } from "./usePause";
@@ -75,12 +76,6 @@ function startPause({ stored = null as string | null, nagsToday = 0, isPageVisib
       });
     },
   };
-}
-
-async function elapse(ms: number) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 /** The wall clock moves by `ms` without any timer running: a sleep, or the clock being set. */

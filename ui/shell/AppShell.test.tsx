@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { type MockInstance, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CommandArgs } from "../backend/contract";
 import { openDurableStorage } from "../storage/durableStorage";
+import { elapse } from "../testing/elapse";
 import { fakeBackend } from "../testing/fakeBackend";
 import { AppShell } from "./AppShell";
 import { SPLASH_MS } from "./useSplash";
@@ -22,13 +23,6 @@ afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
-
-/** Lets `ms` of page time pass, running every timer and request that falls in it. */
-async function elapse(ms: number) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 async function start(fake = fakeBackend()) {
   render(<AppShell backend={fake.backend} storage={localStorage} />);

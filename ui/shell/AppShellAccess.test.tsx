@@ -4,6 +4,7 @@
 // Escape, and the higher-contrast look.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { elapse } from "../testing/elapse";
 import { fakeBackend } from "../testing/fakeBackend";
 import { AppShell } from "./AppShell";
 import { SPLASH_MS } from "./useSplash";
@@ -25,12 +26,6 @@ afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
-
-async function elapse(ms: number) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 async function startDashboard(fake = fakeBackend()) {
   render(<AppShell backend={fake.backend} storage={localStorage} />);

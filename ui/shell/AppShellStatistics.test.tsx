@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { elapse } from "../testing/elapse";
 import { fakeBackend } from "../testing/fakeBackend";
 import { AppShell } from "./AppShell";
 import { SPLASH_MS } from "./useSplash";
@@ -17,12 +18,6 @@ afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
-
-async function elapse(ms: number) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 /** The settings view, after a splash in which the user was away (no focus, no nag). */
 async function openSettings() {
