@@ -43,6 +43,7 @@ PresenceSignals PresenceSources::current(const PresenceSwitches& wanted) {
     all.fullscreenFocused = all.fullscreenFocused || one.fullscreenFocused;
     all.otherAppRecording = all.otherAppRecording || one.otherAppRecording;
     all.screenLocked = all.screenLocked || one.screenLocked;
+    all.mediaPlaying = all.mediaPlaying || one.mediaPlaying;
     all.wakeCount += one.wakeCount;
   }
   return all;

@@ -17,6 +17,7 @@ struct PresenceSignals {
   bool fullscreenFocused = false;  // a full-screen window has the focus
   bool otherAppRecording = false;  // another program records from a microphone: a call
   bool screenLocked = false;       // or the session is not the active one
+  bool mediaPlaying = false;       // a player plays something that can be heard
   // How often the system has said it woke from sleep; only ever grows.
   std::uint32_t wakeCount = 0;
 };
@@ -26,6 +27,7 @@ struct PresenceSignals {
 struct PresenceSwitches {
   bool quietDuringCalls = true;
   bool quietDuringPresentations = true;  // and full-screen video
+  bool quietWhileMediaPlays = false;
 };
 
 // Two readings of the same moment: one from a clock that runs on through sleep
