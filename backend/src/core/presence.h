@@ -28,6 +28,7 @@ struct PresenceSwitches {
   bool quietDuringCalls = true;
   bool quietDuringPresentations = true;  // and full-screen video
   bool quietWhileMediaPlays = false;
+  bool quietInDoNotDisturb = true;
 };
 
 // Two readings of the same moment: one from a clock that runs on through sleep
