@@ -1,7 +1,9 @@
 // The visual alert as the desktop sees it: with "Visual alert" on, a nag raises one
 // notification (through a stand-in notification service on the private bus) and
-// a badge on the tray icon; a repeat nag replaces the notification instead of
-// adding one; input withdraws both. With no notification service the program nags
+// the tray item asks for attention (`NeedsAttention`, with the badged image as its
+// attention image, as the stand-in panel reads it on the item's signals); a repeat
+// nag replaces the notification instead of adding one; a panel that restarts
+// meanwhile gets the item still asking; input withdraws both. With no notification service the program nags
 // on, with one line in its log. GNOME's visual bell, set in a private key file,
 // turns the switch on by default.
 import assert from 'node:assert/strict';
@@ -18,10 +20,8 @@ import { chooseIdlePreset, leaveSettings, openSettings, startDashboard } from '.
 
 const THRESHOLD_S = 10;
 
-const iconOf = async (panel, item) => {
-  const properties = await panel.itemProperties(item);
-  return JSON.stringify(properties.IconPixmap);
-};
+const asking = (shown) => shown.status === 'NeedsAttention';
+const notAsking = (shown) => shown.status === 'Active';
 
 const nagsPlayed = async (spy) =>
   (await spy.calls()).filter(({ operation, args }) => operation === 'play_sound' && JSON.parse(args).nag === true);
@@ -35,7 +35,6 @@ describe('a nag you can see', () => {
   let item;
   let service;
   let spy;
-  let plainIcon;
   let pointerX = 10;
   // Input the X server counts: the user is back.
   const userInput = async () => {
@@ -48,8 +47,12 @@ describe('a nag you can see', () => {
     service = await serveNotifications(session.bus.address);
     bonko = await startDashboard(session);
     panel = await connectTrayClient(session.bus.address);
-    item = await session.tray.waitForItem();
-    plainIcon = await iconOf(panel, item);
+    item = await session.tray.waitForShown(notAsking, { what: 'the item, not asking for attention' });
+    // The attention image is there from the start, a different picture of the same sizes.
+    const sizes = (images) => images.map(({ width, height }) => [width, height]);
+    assert.ok(item.icon.length > 0);
+    assert.deepEqual(sizes(item.attentionIcon), sizes(item.icon));
+    for (const [index, image] of item.attentionIcon.entries()) assert.notEqual(image.digest, item.icon[index].digest);
     await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
     await openSettings(bonko.page);
     // No visual bell in this session: off until the user turns it on.
@@ -90,10 +93,10 @@ describe('a nag you can see', () => {
       },
     );
     assert.equal(service.shown().length, 1);
-    await waitFor(async () => (await iconOf(panel, item)) !== plainIcon, {
-      what: 'the attention icon',
-      timeoutMs: 5_000,
-    });
+    await session.tray.waitForShown(asking, { what: 'the item asking for attention', timeoutMs: 5_000 });
+    assert.deepEqual(session.tray.signals('NewStatus'), [['NeedsAttention']]);
+    assert.equal(session.tray.signals('NewAttentionIcon').length, 1);
+    assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
   });
 
   test('a repeat nag replaces the notification rather than adding one', async () => {
@@ -107,7 +110,19 @@ describe('a nag you can see', () => {
       service.shown().map(({ id, body }) => ({ id, body })),
       [{ id: first.id, body: `Idle for ${2 * THRESHOLD_S} seconds` }],
     );
-    assert.notEqual(await iconOf(panel, item), plainIcon);
+    // Still asking, and not announced again.
+    assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
+    assert.deepEqual(session.tray.signals('NewStatus'), [['NeedsAttention']]);
+  });
+
+  test('a panel that restarts while the nag is unanswered gets the item still asking', async () => {
+    const before = item;
+    await session.tray.restart();
+    item = await session.tray.waitForShown(() => true, { what: 'the item on the restarted panel', timeoutMs: 15_000 });
+    assert.notEqual(item.service, before.service);
+    assert.equal(item.status, 'NeedsAttention');
+    assert.deepEqual(item.attentionIcon, before.attentionIcon);
+    assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
   });
 
   test('input withdraws the notification and the attention', async () => {
@@ -118,7 +133,10 @@ describe('a nag you can see', () => {
       timeoutMs: 10_000,
     });
     assert.deepEqual(service.shown(), []);
-    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 5_000 });
+    await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
+    // The restarted panel heard only the end of the attention.
+    assert.deepEqual(session.tray.signals('NewStatus'), [['Active']]);
+    assert.equal((await panel.itemProperties(item)).Status, 'Active');
     // Only the one.
     assert.equal(service.calls.filter((call) => call.member === 'CloseNotification').length, 1);
   });
@@ -137,7 +155,7 @@ describe('a nag you can see', () => {
     });
     assert.deepEqual(service.shown(), []);
     assert.equal(service.calls.length, known + 2, JSON.stringify(service.calls.slice(known)));
-    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 5_000 });
+    await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
     service.replyDelayMs = 0;
   });
 
@@ -150,12 +168,12 @@ describe('a nag you can see', () => {
       what: 'two nags without a notification service',
       timeoutMs: 60_000,
     });
-    await waitFor(async () => (await iconOf(panel, item)) !== plainIcon, { what: 'the attention icon', timeoutMs: 5_000 });
+    await session.tray.waitForShown(asking, { what: 'the item asking for attention', timeoutMs: 5_000 });
     const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
     const lines = log.split('\n').filter((line) => line.includes('No desktop notification can be shown'));
     assert.equal(lines.length, 1, log);
     await userInput();
-    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 10_000 });
+    await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 10_000 });
   });
 
   test('a notification still shown when the program quits goes with it', async () => {
