@@ -3,7 +3,8 @@
 // the tray item asks for attention (`NeedsAttention`, with the badged image as its
 // attention image, as the stand-in panel reads it on the item's signals); a repeat
 // nag replaces the notification instead of adding one; a panel that restarts
-// meanwhile gets the item still asking; input withdraws both. With no notification service the program nags
+// meanwhile gets the item still asking; input withdraws both. On an XEmbed tray,
+// which knows no status, the docked icon shows the badged image instead. With no notification service the program nags
 // on, with one line in its log. GNOME's visual bell, set in a private key file,
 // turns the switch on by default.
 import assert from 'node:assert/strict';
@@ -15,6 +16,7 @@ import { startEnvironment } from './harness/environment.mjs';
 import { serveNotifications } from './harness/notification-service.mjs';
 import { connectTrayClient } from './harness/tray-client.mjs';
 import { waitFor } from './harness/wait.mjs';
+import { startXembedTray } from './harness/xembed-tray.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
 import { chooseIdlePreset, leaveSettings, openSettings, startDashboard } from './page-session.mjs';
 
@@ -185,6 +187,49 @@ describe('a nag you can see', () => {
     await bonko.stop();
     assert.deepEqual(service.calls.at(-1), { member: 'CloseNotification', id: notify.id });
     assert.deepEqual(service.shown(), []);
+  });
+});
+
+describe('a nag you can see on an XEmbed tray', () => {
+  let session;
+  let tray;
+  let bonko;
+  let icon;
+  let plainPixels;
+
+  before(async () => {
+    session = await startEnvironment({ trayHost: false });
+    tray = await startXembedTray(session.display);
+    bonko = await startDashboard(session);
+    icon = await tray.waitForDocked();
+    // Drawn before the switch is on, so no nag can have badged it yet.
+    plainPixels = await waitFor(
+      async () => {
+        const pixels = await tray.pixels(icon);
+        return pixels.drawn && pixels.digest;
+      },
+      { what: 'the docked icon drawn' },
+    );
+    await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
+    await openSettings(bonko.page);
+    await visualSwitch(bonko.page).click();
+    assert.equal(await visualSwitch(bonko.page).getAttribute('aria-checked'), 'true');
+    await leaveSettings(bonko.page);
+  });
+
+  after(async () => {
+    await tray?.stop();
+    await session?.stop();
+  });
+
+  test('the docked icon shows the badge while the nag is unanswered, and loses it on input', async () => {
+    const digest = async () => (await tray.pixels(icon)).digest;
+    const spy = await installBridgeSpy(bonko.page);
+    await movePointer(session.display, 10, 10);
+    await waitFor(async () => (await nagsPlayed(spy)).length >= 1, { what: 'a nag', timeoutMs: 60_000 });
+    await waitFor(async () => (await digest()) !== plainPixels, { what: 'the badged icon', timeoutMs: 5_000 });
+    await movePointer(session.display, 20, 10);
+    await waitFor(async () => (await digest()) === plainPixels, { what: 'the plain icon again', timeoutMs: 10_000 });
   });
 });
 
