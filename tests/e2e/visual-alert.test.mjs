@@ -71,6 +71,22 @@ describe('a nag you can see', () => {
     await session?.stop();
   });
 
+  test('the attention image is the icon with a red badge, in the byte order panels read', async () => {
+    const { IconPixmap, AttentionIconPixmap } = await panel.itemProperties(item);
+    assert.equal(AttentionIconPixmap.length, IconPixmap.length);
+    for (const [index, [width, height, attention]] of AttentionIconPixmap.entries()) {
+      const [, , plainBytes] = IconPixmap[index];
+      // ARGB, most significant byte first, row after row.
+      const argb = (bytes, x, y) => [...bytes.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
+      const side = width * 0.45;
+      const badge = [Math.floor(width - 1 - side / 2), Math.floor(1 + side / 2)];
+      assert.deepEqual(argb(attention, ...badge), [0xff, 0xd0, 0x10, 0x20], `the badge at ${width}x${height}`);
+      assert.notDeepEqual(argb(plainBytes, ...badge), [0xff, 0xd0, 0x10, 0x20]);
+      const awayFromBadge = [Math.floor(width / 4), Math.floor((3 * height) / 4)];
+      assert.deepEqual(argb(attention, ...awayFromBadge), argb(plainBytes, ...awayFromBadge));
+    }
+  });
+
   test('a nag raises one notification and the tray icon asks for attention', async () => {
     await userInput();
     const notify = await service.waitForCall((call) => call.member === 'Notify', {

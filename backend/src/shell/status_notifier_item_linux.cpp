@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QtEndian>
+#include <algorithm>
 
 #include "shell/dbus_menu_linux.h"
 #include "shell/log_categories.h"
@@ -44,14 +45,18 @@ namespace {
 constexpr char kItemPath[] = "/StatusNotifierItem";
 constexpr char kMenuPath[] = "/MenuBar";
 constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
-// Panels pick the size nearest their own and scale the rest.
+// Panels pick the size nearest their own and scale it. An icon drawn at fewer
+// sizes answers with its largest for the rest: each size is sent once.
 constexpr int kPixmapSides[] = {16, 32, 64};
 
 IconPixmaps pixmapsOf(const QIcon& icon) {
   IconPixmaps pixmaps;
   for (const int side : kPixmapSides) {
     const QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) continue;
+    const bool sent = std::any_of(pixmaps.begin(), pixmaps.end(), [&](const IconPixmap& known) {
+      return known.width == image.width() && known.height == image.height();
+    });
+    if (image.isNull() || sent) continue;
     const qsizetype pixels = qsizetype{image.width()} * image.height();
     QByteArray argb(pixels * 4, Qt::Uninitialized);
     qToBigEndian<quint32>(image.constBits(), pixels, argb.data());
