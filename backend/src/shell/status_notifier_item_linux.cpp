@@ -234,7 +234,10 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::registerWithWatcher(
                           .arg(QCoreApplication::applicationPid())
                           .arg(++items);
   exported->ownsName = bus.registerService(exported->service);
-  if (!exported->ownsName) exported->service = bus.baseService();
+  if (!exported->ownsName) {
+    qCInfo(lcTray) << "the tray item goes by its connection's name:" << bus.lastError().message();
+    exported->service = bus.baseService();
+  }
 
   QDBusMessage call = QDBusMessage::createMethodCall(
       QString::fromLatin1(kStatusNotifierWatcherService), QString::fromLatin1(kWatcherPath),
