@@ -20,10 +20,9 @@ class TrayHostWatch;
 // The tray icon `main_tray` with its Show / Quit menu.
 //
 // Where a StatusNotifierWatcher is on the session bus the icon is our own
-// StatusNotifierItem (`StatusNotifierItem`); otherwise (an XEmbed tray, Windows)
-// it is the toolkit's. At a login the panel often comes up after us, so the icon
-// is made only once a host is there, and made again whenever a watcher
-// (re)appears, keeping its tooltip and its attention.
+// `StatusNotifierItem`; otherwise (an XEmbed tray, Windows) it is the toolkit's. At a login the
+// panel often comes up after us, so the icon is made only once a host is there, and made again
+// whenever a watcher (re)appears, keeping its tooltip and its attention.
 class TrayIcon final : public QObject, public TrayControl {
   Q_OBJECT
 
