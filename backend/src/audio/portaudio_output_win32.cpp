@@ -1,6 +1,7 @@
 #include "audio/portaudio_output_win32.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace bonko {
@@ -13,6 +14,13 @@ constexpr int kMaxChannels = 2;
 // plugin) underran again and again on a busy machine; 20 ms did not, and still
 // starts a sound within a few tens of milliseconds.
 constexpr double kMinLatencySeconds = 0.02;
+
+// Bonko's own volume, kept apart from the samples' decoding: the ring holds
+// them as the file has them.
+void applyGain(std::span<float> samples, float gain) {
+  if (gain == 1.0F) return;
+  for (float& sample : samples) sample *= gain;
+}
 
 }  // namespace
 
@@ -110,10 +118,14 @@ int PortAudioOutput::onBuffer(const void* /*input*/, void* output, unsigned long
   const std::span samples(static_cast<float*>(output),
                           frames * static_cast<std::size_t>(out.format_.channels));
   const std::size_t taken = out.ring_.pop(samples);
+  applyGain(samples.first(taken), out.gain_.load(std::memory_order_relaxed));
   std::fill(samples.begin() + static_cast<std::ptrdiff_t>(taken), samples.end(), 0.0F);
   return last && taken < samples.size() ? paComplete : paContinue;
 }
 
-OpenedOutput openDefaultOutput() { return PortAudioOutput::openDefault(); }
+// The device list is not watched here: the default device is all PortAudio plays on.
+OpenedOutput openDefaultOutput(DevicesChanged /*devicesChanged*/) {
+  return PortAudioOutput::openDefault();
+}
 
 }  // namespace bonko

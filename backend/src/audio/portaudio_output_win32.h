@@ -26,12 +26,17 @@ class PortAudioOutput final : public AudioOutput {
   PortAudioOutput& operator=(const PortAudioOutput&) = delete;
 
   OutputFormat format() const override { return format_; }
-  std::string begin() override { return {}; }
+  std::string begin(const std::string& /*title*/) override { return {}; }
   std::size_t write(std::span<const float> samples) override;
   void start() override;
   void finish() override;
   void stop() override;
   bool lost() const override { return lost_; }
+  // PortAudio has no volume of its own: the callback scales what it hands the
+  // device, so a change is heard within one device buffer.
+  void choose(const OutputSettings& settings) override {
+    gain_.store(settings.gain(), std::memory_order_relaxed);
+  }
 
  private:
   struct StreamCloser {
@@ -50,6 +55,7 @@ class PortAudioOutput final : public AudioOutput {
   OutputFormat format_;
   SampleRing ring_;
   std::atomic<bool> lastSampleWritten_{false};
+  std::atomic<float> gain_{1.0F};
   bool started_ = false;
   bool lost_ = false;
   // Declared last: closed before the ring it reads from and the library go.

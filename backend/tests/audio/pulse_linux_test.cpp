@@ -90,7 +90,7 @@ class PrivateSoundServer : public testing::Test {
     setenv("PULSE_SERVER", ("unix:" + (dir_ / "native").string()).c_str(), 1);
     startServer();
     if (!server_->running()) GTEST_SKIP() << "no pulseaudio to run";
-    ASSERT_TRUE(eventually([] { return openDefaultOutput().output != nullptr; }))
+    ASSERT_TRUE(eventually([] { return openDefaultOutput({}).output != nullptr; }))
         << "the private sound server never answered";
   }
   void TearDown() override {
@@ -132,29 +132,29 @@ bool writeAll(AudioOutput& output, const std::vector<float>& samples) {
 }
 
 TEST_F(PrivateSoundServer, TheOutputPlaysStopsAndFollowsARestartedServer) {
-  OpenedOutput opened = openDefaultOutput();
+  OpenedOutput opened = openDefaultOutput({});
   ASSERT_NE(opened.output, nullptr) << opened.error;
   AudioOutput& output = *opened.output;
   // Shorter than the stream's buffer: written at once, with no wait for room.
   const std::vector<float> sound = tone(output.format(), 0.1);
 
-  ASSERT_EQ(output.begin(), "");
+  ASSERT_EQ(output.begin(""), "");
   output.start();
   ASSERT_TRUE(writeAll(output, sound));
   EXPECT_FALSE(output.lost());
   output.finish();
   // A second sound cuts in before the first has played out.
-  ASSERT_EQ(output.begin(), "");
+  ASSERT_EQ(output.begin(""), "");
   ASSERT_TRUE(writeAll(output, sound));
   output.stop();
 
-  ASSERT_EQ(output.begin(), "");
+  ASSERT_EQ(output.begin(""), "");
   stopServer();
   EXPECT_TRUE(eventually([&] { return output.lost(); })) << "the output did not notice";
-  EXPECT_NE(output.begin(), "") << "a sound began with no server";
+  EXPECT_NE(output.begin(""), "") << "a sound began with no server";
 
   startServer();
-  EXPECT_TRUE(eventually([&] { return output.begin().empty(); }));
+  EXPECT_TRUE(eventually([&] { return output.begin("").empty(); }));
   EXPECT_TRUE(writeAll(output, sound));
   EXPECT_FALSE(output.lost());
   output.finish();
