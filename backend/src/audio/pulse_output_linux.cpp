@@ -3,10 +3,9 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
-#include <pulse/timeval.h>
-
 #include <pulse/proplist.h>
 #include <pulse/subscribe.h>
+#include <pulse/timeval.h>
 #include <pulse/volume.h>
 
 #include <algorithm>
@@ -256,8 +255,8 @@ std::string PulseOutput::begin(const std::string& title) {
       if (!error.empty()) return error;
     }
     // The stream's name is its media name: the sound, as the mixer lists it.
-    stream_.reset(pa_stream_new(context_.get(), title.empty() ? "Bonko" : title.c_str(), &spec,
-                                nullptr));
+    stream_.reset(
+        pa_stream_new(context_.get(), title.empty() ? "Bonko" : title.c_str(), &spec, nullptr));
     if (!stream_) return pa_strerror(pa_context_errno(context_.get()));
     pa_stream_set_state_callback(stream_.get(), onStreamState, loop_.get());
     // No device: the server's default sink as it is now.

@@ -202,8 +202,7 @@ TEST(CommandDispatch, DecodesArgumentValues) {
   ASSERT_TRUE(answerOf("main", "set_interface_size", R"({"percent":150})", handlers).ok);
   EXPECT_EQ(handlers.interfaceSize, 150);
 
-  ASSERT_TRUE(
-      answerOf("main", "set_sound_output", R"({"volume":35,"output":"usb"})", handlers).ok);
+  ASSERT_TRUE(answerOf("main", "set_sound_output", R"({"volume":35,"output":"usb"})", handlers).ok);
   EXPECT_EQ(handlers.soundOutput, (OutputSettings{35, "usb"}));
 
   ASSERT_TRUE(answerOf("main", "play_sound", R"({"name":null})", handlers).ok);
