@@ -31,7 +31,9 @@ export function VolumeControl({ volume, setVolume, onPreview }: VolumeControlPro
         onPointerDown={preview.grabbed}
         onPointerUp={preview.released}
         onPointerCancel={preview.released}
+        onKeyDown={preview.grabbed}
         onKeyUp={preview.released}
+        onBlur={preview.released}
         onChange={(event) => {
           setVolume(Number(event.target.value));
           preview.changed();

@@ -5,7 +5,8 @@ export const PREVIEW_SETTLE_MS = 400;
 
 /**
  * Plays `preview` once a slider is let go, not on each step: at the pointer's or
- * the key's release after a change, or when changes made otherwise have settled.
+ * the key's release after a change (a held key's steps make one), or when
+ * changes made otherwise (a screen reader's) have settled.
  */
 export function useSettledPreview(preview: () => void) {
   const isDragging = useRef(false);
