@@ -1,9 +1,9 @@
 #include "audio/portaudio_output_win32.h"
 
 #include <algorithm>
-#include <utility>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace bonko {
 namespace {
