@@ -259,7 +259,8 @@ std::string PulseOutput::begin(const std::string& title) {
         pa_stream_new(context_.get(), title.empty() ? "Bonko" : title.c_str(), &spec, nullptr));
     if (!stream_) return pa_strerror(pa_context_errno(context_.get()));
     pa_stream_set_state_callback(stream_.get(), onStreamState, loop_.get());
-    // No device: the server's default sink as it is now.
+    // The chosen sink while the server lists it; otherwise no device, which is the
+    // server's default sink as it is now.
     const std::string device = deviceInUse(settings_, sinks_);
     const pa_cvolume volume = streamVolume(settings_, spec.channels);
     if (pa_stream_connect_playback(stream_.get(), device.empty() ? nullptr : device.c_str(),
