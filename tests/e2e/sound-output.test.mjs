@@ -135,7 +135,10 @@ test('the volume changed while a sound plays changes that sound', { timeout: 120
   // full level (-6 dB) after the first step.
   const halved = recorder.windows(pressedAt).find((w) => w.rms <= before * 0.5 * 1.06);
   t.diagnostic(`the playing sound went ${drop.toFixed(2)} dB`);
-  if (halved) t.diagnostic(`heard at 50 % ${recorder.framesToMs(halved.frame - pressedAt).toFixed(0)} ms after the first step`);
+  if (halved) {
+    const after = (frame) => recorder.framesToMs(halved.frame - frame).toFixed(0);
+    t.diagnostic(`heard at 50 % ${after(pressedAt)} ms after the first of 50 steps, ${after(settled)} ms after the last`);
+  }
 
   const released = recorder.frames();
   await page.keyboard.up('ArrowLeft');
