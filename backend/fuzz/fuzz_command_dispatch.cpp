@@ -63,6 +63,13 @@ class StateHandlers final : public CommandHandlers {
     features_.update(std::move(config));
     (void)features_.pickSoundFile([](std::size_t size) { return size - 1; });
   }
+  std::optional<std::string> setSoundOutput(OutputSettings settings) override {
+    auto error = audio_.send(OutputCommand{std::move(settings)});
+    while (queue_.tryReceive()) {
+    }
+    return error;
+  }
+  std::vector<OutputDevice> outputDevices() override { return {{"a", "\xff"}}; }
   void reportStatus(const PageStatus&) override {}
   std::variant<StoreLoad, std::string> loadStore() override {
     return StoreLoad{store_.found(), store_.values()};

@@ -176,7 +176,7 @@ const VIEWS = [
       await openSettings();
     },
   },
-  ...['Idle Detection', 'Alerts', 'Presence', 'Advanced Detection', 'Roast Library', 'Startup', 'Appearance'].map(
+  ...['Idle Detection', 'Alerts', 'Sound', 'Presence', 'Advanced Detection', 'Roast Library', 'Startup', 'Appearance'].map(
     (section) => ({
       name: `settings at ${section}`,
       async show() {
@@ -215,7 +215,7 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
   // One switch of each state in the detector cards, and the slider the first one shows.
   const slap = settingsSwitch('Slap Detection');
   if ((await slap.getAttribute('aria-checked')) !== 'true') await slap.click();
-  await page.getByRole('slider').waitFor();
+  await page.getByRole('slider', { name: 'Sensitivity Threshold' }).waitFor();
 
   const unexpected = [];
   const listedSeen = new Set();
@@ -226,7 +226,7 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
       await view.show();
       const where = `${lookName(look)}, ${view.name}`;
       const violations = await axeViolations();
-      if (/^(dashboard|paused dashboard|settings at (Idle Detection|Advanced Detection|Roast Library|Appearance)|chart)$/.test(view.name)) {
+      if (/^(dashboard|paused dashboard|settings at (Idle Detection|Sound|Advanced Detection|Roast Library|Appearance)|chart)$/.test(view.name)) {
         await capture(`${lookName(look).replace(' ', '-')}-${view.name.replace(/ /g, '-').toLowerCase()}`);
       }
       for (const violation of violations) {

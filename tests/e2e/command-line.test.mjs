@@ -56,10 +56,12 @@ describe('with Bonko running', () => {
     await session?.stop();
   });
 
-  test('--status tells the pause, the idle time, today\'s nags and the storage', async () => {
+  test('--status tells the pause, the idle time, today\'s nags, the storage and the sound output', async () => {
     const now = await status(session);
-    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday', 'storage']);
+    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday', 'storage', 'volume', 'output']);
     assert.equal(now.storage, 'ok');
+    assert.equal(now.volume, 100);
+    assert.equal(now.output, 'System default');
     assert.equal(now.paused, false);
     assert.equal(now.pausedUntil, null);
     assert.ok(Number.isInteger(now.idleSeconds) && now.idleSeconds >= 0, JSON.stringify(now));

@@ -1,7 +1,8 @@
 // What the user chose survives the program's end, whichever way it ends (the
 // tray's Quit, SIGTERM, a log-out through the session manager): the threshold,
-// repeat mode, both detector switches and the sensitivity, and the Sound
-// Library with a deletion and an import whose file has since gone. The stored
+// repeat mode, both detector switches and the sensitivity, the volume and the
+// output, and the Sound Library with a deletion and an import whose file has
+// since gone. The stored
 // detector switches reach the backend with the page's first push, so the tray
 // tooltip is right from the start. A fresh profile still starts as it always
 // did, and the "Idle Alerts" tile counts real nags, kept across a restart and
@@ -108,6 +109,10 @@ async function shownSettings(page) {
     slap: await switchState('Slap Detection'),
     usb: await switchState('USB Sentinel'),
     sensitivity: (await slider.count()) ? await slider.getAttribute('aria-valuetext') : null,
+    volume: await page.getByRole('slider', { name: 'Volume' }).getAttribute('aria-valuetext'),
+    output: await page
+      .getByRole('combobox', { name: 'Output' })
+      .evaluate((select) => select.selectedOptions[0]?.textContent ?? null),
     rows: await rowIds(page),
     active: await active.getAttribute('data-sound-id'),
     activeName: await active.locator('.sound-row__name').textContent(),
@@ -129,6 +134,8 @@ test('a fresh profile starts as it always did', { timeout: 240_000 }, async () =
     slap: 'false',
     usb: 'false',
     sensitivity: null,
+    volume: '100%',
+    output: 'System default',
     rows: BUILT_IN,
     active: 'default',
     activeName: 'Bonko (Default)',
@@ -151,6 +158,8 @@ const CHANGED = {
   slap: 'true',
   usb: 'true',
   sensitivity: '53%',
+  volume: '97%',
+  output: 'Null Output',
   // Filled in once the import has its id.
   rows: null,
   active: null,
@@ -200,6 +209,9 @@ test('every setting and the library survive each way of ending the program', { t
   for (let step = 0; step < 3; step += 1) await slider.press('ArrowLeft');
   await page.getByRole('switch', { name: 'USB Sentinel' }).click();
   await expectTooltip('Bonko! (Mic + USB Active)');
+  const volume = page.getByRole('slider', { name: 'Volume' });
+  for (let step = 0; step < 3; step += 1) await volume.press('ArrowLeft');
+  await page.getByRole('combobox', { name: 'Output' }).selectOption({ label: 'Null Output' });
 
   await page.locator('[data-sound-id="fart"]').hover();
   await page.getByRole('button', { name: 'Delete 💨 Fart' }).click();
@@ -239,6 +251,13 @@ test('every setting and the library survive each way of ending the program', { t
       { micEnabled: pushed.micEnabled, micSensitivity: pushed.micSensitivity, usbEnabled: pushed.usbEnabled },
       { micEnabled: true, micSensitivity: CHANGED_LEVEL, usbEnabled: true },
       `the first push after ${ending.name}`,
+    );
+    const firstOutput = (await spy.calls()).find((call) => call.operation === 'set_sound_output');
+    assert.ok(firstOutput, 'no volume push after the restart');
+    assert.deepEqual(
+      typeof firstOutput.args === 'string' ? JSON.parse(firstOutput.args) : firstOutput.args,
+      { volume: 97, output: 'bonko_sink' },
+      `the first volume push after ${ending.name}`,
     );
     await openSettings(bonko.page);
     assert.deepEqual(await shownSettings(bonko.page), CHANGED, `after ${ending.name}`);

@@ -44,6 +44,15 @@ export interface DesktopPreferences {
   visualAlert: boolean;
 }
 
+/** One output device as the sound library lists it: `id` stays the same across restarts, `name` is shown. */
+export interface OutputDevice {
+  id: string;
+  name: string;
+}
+
+/** Pushed with the devices present whenever they change (a payload of `OutputDevice[]`). */
+export const OUTPUTS_CHANGED_EVENT = "outputs_changed";
+
 export type NoArgs = Record<string, never>;
 
 /**
@@ -107,6 +116,12 @@ export interface CommandArgs {
   desktop_preferences: NoArgs;
   set_feature_config: FeatureConfig;
   report_status: PageStatus;
+  /**
+   * Bonko's own volume, a whole percent from 0 to 100, and the output device's
+   * id ("" for the system's default), for every sound from now on and the one playing.
+   */
+  set_sound_output: { volume: number; output: string };
+  list_outputs: NoArgs;
   load_store: NoArgs;
   /** New texts, and null for a removed key; answered once they are on disk, or with why not. */
   store_values: { values: Record<string, string | null> };
@@ -125,6 +140,8 @@ export interface CommandResult {
   desktop_preferences: DesktopPreferences;
   set_feature_config: null;
   report_status: null;
+  set_sound_output: null;
+  list_outputs: OutputDevice[];
   load_store: StoreLoad;
   store_values: null;
 }

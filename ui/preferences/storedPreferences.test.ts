@@ -4,6 +4,8 @@ import {
   parseIdleThreshold,
   parseInterfaceSize,
   parseMicSensitivity,
+  parseOutputChoice,
+  parseVolume,
   parseSlapCount,
   parseStoredOptIn,
   parseStoredSwitch,
@@ -62,6 +64,50 @@ describe("parseStoredOptIn", () => {
 });
 
 const HUGE = "9".repeat(1_000_000);
+
+describe("parseVolume", () => {
+  it.each<[string | null, number]>([
+    [null, 100],
+    ["", 100],
+    ["0", 0],
+    ["50", 50],
+    ["100", 100],
+    ["007", 7],
+    ["101", 100],
+    ["999", 100],
+    ["-1", 100],
+    ["50.5", 100],
+    [" 50", 100],
+    ["50%", 100],
+    ["1e2", 100],
+    ["Infinity", 100],
+    ["\uD800", 100],
+    [HUGE, 100],
+  ])("%j reads as %i", (text, volume) => {
+    expect(parseVolume(text)).toBe(volume);
+  });
+});
+
+describe("parseOutputChoice", () => {
+  const usb = "alsa_output.usb-0d8c_USB_Sound-00.analog-stereo";
+  const endpoint = "{0.0.0.00000000}.{8f3b-44c1}";
+  it.each<[string | null, string | null, { id: string; name: string }]>([
+    [null, null, { id: "", name: "" }],
+    ["", "Headset", { id: "", name: "" }],
+    [null, "Headset", { id: "", name: "" }],
+    [usb, "USB Sound", { id: usb, name: "USB Sound" }],
+    [endpoint, "Lautsprecher (Realtek®)", { id: endpoint, name: "Lautsprecher (Realtek®)" }],
+    [usb, null, { id: usb, name: usb }],
+    [usb, "", { id: usb, name: usb }],
+    [usb, "bad\uDC00name", { id: usb, name: usb }],
+    ["sink\nname", "Headset", { id: "", name: "" }],
+    ["\uD800garbage", "Headset", { id: "", name: "" }],
+    ["x".repeat(513), "Headset", { id: "", name: "" }],
+    [HUGE, null, { id: "", name: "" }],
+  ])("%j named %j reads as %j", (id, name, choice) => {
+    expect(parseOutputChoice(id, name)).toStrictEqual(choice);
+  });
+});
 
 describe("parseIdleThreshold", () => {
   it.each<[string | null, number]>([
@@ -168,6 +214,8 @@ describe("readStoredPreferences", () => {
     library: { sounds: SOUND_CATALOGUE, damagedText: null },
     interfaceSize: 100,
     visualAlertChoice: null,
+    volume: 100,
+    output: { id: "", name: "" },
   };
 
   it("gives the defaults for absent or empty keys", () => {
@@ -187,6 +235,9 @@ describe("readStoredPreferences", () => {
           bonko_library: "",
           bonko_interface_size: "",
           bonko_visual_alert: "",
+          bonko_volume: "",
+          bonko_output: "",
+          bonko_output_name: "",
         }),
       ),
     ).toStrictEqual(defaults);
@@ -205,6 +256,9 @@ describe("readStoredPreferences", () => {
       "bonko_library",
       "bonko_interface_size",
       "bonko_visual_alert",
+      "bonko_volume",
+      "bonko_output",
+      "bonko_output_name",
     ];
     const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
     expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
@@ -220,6 +274,9 @@ describe("readStoredPreferences", () => {
         bonko_mic_sensitivity: "0.27",
         bonko_interface_size: "150",
         bonko_visual_alert: "false",
+        bonko_volume: "35",
+        bonko_output: "alsa_output.usb-Desk_Speakers-00.analog-stereo",
+        bonko_output_name: "Desk Speakers",
         bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
       }),
     );
@@ -231,6 +288,8 @@ describe("readStoredPreferences", () => {
       micSensitivity: 0.27,
       interfaceSize: 150,
       visualAlertChoice: false,
+      volume: 35,
+      output: { id: "alsa_output.usb-Desk_Speakers-00.analog-stereo", name: "Desk Speakers" },
     });
     expect(readStoredPreferences(storageOf({ bonko_visual_alert: "true" })).visualAlertChoice).toBe(true);
     expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([

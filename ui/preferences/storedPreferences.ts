@@ -22,11 +22,24 @@ export const STORAGE_KEYS = {
   library: "bonko_library",
   interfaceSize: "bonko_interface_size",
   visualAlert: "bonko_visual_alert",
+  volume: "bonko_volume",
+  output: "bonko_output",
+  outputName: "bonko_output_name",
 } as const;
 
 export const DEFAULT_IDLE_THRESHOLD = 180;
 export const DEFAULT_MIC_SENSITIVITY = 0.5;
 export const DEFAULT_INTERFACE_SIZE: InterfaceSize = 100;
+export const DEFAULT_VOLUME = 100;
+
+/** Where the sounds play: a device's id as the backend lists it, or "" for the system's default. */
+export interface OutputChoice {
+  id: string;
+  /** The device's name when it was chosen, shown while it is not connected. */
+  name: string;
+}
+
+export const SYSTEM_DEFAULT_OUTPUT: OutputChoice = { id: "", name: "" };
 
 export interface StoredPreferences {
   slaps: number;
@@ -46,6 +59,9 @@ export interface StoredPreferences {
   interfaceSize: InterfaceSize;
   /** The user's choice; null until one is made, and the desktop's wish holds. */
   visualAlertChoice: boolean | null;
+  /** Bonko's own volume, 0 to 100 percent of the sound as it is. */
+  volume: number;
+  output: OutputChoice;
 }
 
 /**
@@ -124,6 +140,38 @@ export function parseInterfaceSize(text: string | null): InterfaceSize {
   return INTERFACE_SIZES.find((size) => String(size) === text) ?? DEFAULT_INTERFACE_SIZE;
 }
 
+/**
+ * The slider's whole percent as `String` wrote it; anything else (a fraction,
+ * blanks, beyond 100) was never the page's and plays at full volume, as before
+ * there was a slider.
+ */
+export function parseVolume(text: string | null): number {
+  if (text === null || !/^\d{1,3}$/.test(text)) return DEFAULT_VOLUME;
+  const volume = Number(text);
+  return volume <= 100 ? volume : DEFAULT_VOLUME;
+}
+
+const OUTPUT_ID_MAX_LENGTH = 512;
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+const isControl = (unit: number) => unit < 0x20 || unit === 0x7f;
+
+/** No sound library names a device with control characters or half a surrogate pair. */
+function isDeviceText(text: string | null): text is string {
+  if (text === null || text === "" || text.length > OUTPUT_ID_MAX_LENGTH || LONE_SURROGATE.test(text)) return false;
+  for (let i = 0; i < text.length; i += 1) if (isControl(text.charCodeAt(i))) return false;
+  return true;
+}
+
+/**
+ * A device's id is the sound library's, so any plain text is kept: one that is
+ * not connected now may be again. No id, or one no library would give, is the
+ * system's default; a name that is missing or mangled shows the id.
+ */
+export function parseOutputChoice(idText: string | null, nameText: string | null): OutputChoice {
+  if (!isDeviceText(idText)) return SYSTEM_DEFAULT_OUTPUT;
+  return { id: idText, name: isDeviceText(nameText) ? nameText : idText };
+}
+
 const orDefault = (text: string | null, fallback: string): string => (text === null || text === "" ? fallback : text);
 
 export function readStoredPreferences(storage: Pick<Storage, "getItem">): StoredPreferences {
@@ -142,6 +190,8 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     library: parseStoredLibrary(storage.getItem(STORAGE_KEYS.library)),
     interfaceSize: parseInterfaceSize(storage.getItem(STORAGE_KEYS.interfaceSize)),
     visualAlertChoice: parseStoredChoice(storage.getItem(STORAGE_KEYS.visualAlert)),
+    volume: parseVolume(storage.getItem(STORAGE_KEYS.volume)),
+    output: parseOutputChoice(storage.getItem(STORAGE_KEYS.output), storage.getItem(STORAGE_KEYS.outputName)),
   };
 }
 

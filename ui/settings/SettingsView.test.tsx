@@ -24,6 +24,7 @@ function show(start: Start = {}) {
   const seen = { thresholds: [] as number[], sensitivities: [] as number[], sizes: [] as InterfaceSize[] };
   const onBack = vi.fn(() => Promise.resolve());
   const onOpenHistory = vi.fn();
+  const onPreview = vi.fn();
   const toggleTheme = vi.fn();
   function Harness() {
     const [idleThreshold, setIdleThreshold] = useState(start.idleThreshold ?? 180);
@@ -38,6 +39,8 @@ function show(start: Start = {}) {
     const [interfaceSize, setInterfaceSize] = useState<InterfaceSize>(100);
     const [isVisualAlertEnabled, setIsVisualAlertEnabled] = useState(false);
     const [isHigherContrast, setIsHigherContrast] = useState(false);
+    const [volume, setVolume] = useState(100);
+    const [output, setOutput] = useState({ id: "", name: "" });
     return (
       <SettingsView
         backend={fakeBackend().backend}
@@ -68,6 +71,7 @@ function show(start: Start = {}) {
           setIsUsbMoanerEnabled,
         }}
         alerts={{ isVisualAlertEnabled, setIsVisualAlertEnabled }}
+        soundOutput={{ volume, setVolume, output, setOutput }}
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
         appearance={{
           theme: start.theme ?? "dark",
@@ -85,6 +89,7 @@ function show(start: Start = {}) {
         statistics={{ nagsTotal: start.nagsTotal ?? 0, streak: start.streak ?? 0 }}
         onOpenHistory={onOpenHistory}
         onBack={onBack}
+        onPreview={onPreview}
       />
     );
   }
@@ -214,6 +219,7 @@ describe("header, tiles and footer", () => {
     expect(sections).toStrictEqual([
       "Idle Detection",
       "Alerts",
+      "Sound",
       "Presence",
       "Advanced Detection",
       "Roast Library",

@@ -11,6 +11,7 @@ import {
   SlidersVertical,
   Sun,
   UserCheck,
+  Volume2,
   Zap,
 } from "lucide-react";
 import type { PageBackend } from "../backend/client";
@@ -27,17 +28,26 @@ import { SwitchRow } from "./SwitchRow";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
-import type { AlertSettings, Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
+import type {
+  AlertSettings,
+  Appearance,
+  DetectorSettings,
+  IdleSettings,
+  PresenceSettings,
+  SoundOutputSettings,
+} from "./settingsGroups";
+import { SoundOutputControls } from "./SoundOutputControls";
 import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
 
 export interface SettingsViewProps {
-  /** What the view calls itself: previews, the open-file dialog and the log-in entry. */
-  backend: Pick<PageBackend, "invoke" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin">;
+  /** What the view calls itself: previews, the output devices, the open-file dialog and the log-in entry. */
+  backend: Pick<PageBackend, "invoke" | "listen" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin">;
   idle: IdleSettings;
   presence: PresenceSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
+  soundOutput: SoundOutputSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   slaps: number;
@@ -49,6 +59,8 @@ export interface SettingsViewProps {
   onOpenHistory: (series: ChartSeries) => void;
   /** Stops any sound, then returns to the dashboard; resolves once done or refused. */
   onBack: () => Promise<void>;
+  /** Plays the active sound, as the volume slider does once let go. */
+  onPreview: () => void;
 }
 
 /**
@@ -56,7 +68,8 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
+  const { backend, idle, presence, detectors, alerts, soundOutput, library, appearance, slaps, statistics } = props;
+  const { onOpenHistory, onBack, onPreview } = props;
   const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
@@ -144,6 +157,10 @@ export function SettingsView(props: SettingsViewProps) {
             isOn={alerts.isVisualAlertEnabled}
             setIsOn={alerts.setIsVisualAlertEnabled}
           />
+        </SettingsSection>
+
+        <SettingsSection icon={Volume2} iconClassName="text-rose-500" title="Sound" className="sound-section">
+          <SoundOutputControls backend={backend} {...soundOutput} onPreview={onPreview} />
         </SettingsSection>
 
         <SettingsSection

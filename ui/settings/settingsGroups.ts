@@ -3,6 +3,7 @@
 // groups only say how it is handed over.
 
 import type { InterfaceSize } from "../backend/contract";
+import type { OutputChoice } from "../preferences/storedPreferences";
 
 /** When the first nag comes, and whether more follow in the same idle period. */
 export interface IdleSettings {
@@ -35,6 +36,15 @@ export interface AlertSettings {
   /** The user's choice, or until there is one what the desktop asks for. */
   isVisualAlertEnabled: boolean;
   setIsVisualAlertEnabled: (on: boolean) => void;
+}
+
+/** How loud every sound plays, and where. */
+export interface SoundOutputSettings {
+  /** 0 to 100 percent of the sound as it is. */
+  volume: number;
+  setVolume: (volume: number) => void;
+  output: OutputChoice;
+  setOutput: (output: OutputChoice) => void;
 }
 
 export interface Appearance {

@@ -214,6 +214,8 @@ describe("leaving settings", () => {
     await elapse(SPLASH_MS);
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     expect(screen.getByRole("heading", { name: "Settings" })).toBeTruthy();
+    // The view asks for the output devices as it opens.
+    await elapse(0);
     fake.clearCalls();
     return fake;
   }
@@ -724,5 +726,66 @@ describe("the durable store through the shell", () => {
     expect(fake.store.values.bonko_nags_total).toBe("1");
     // Today's row: one nag, no slap.
     expect(fake.store.values.bonko_history).toMatch(/^\{"\d{4}-\d\d-\d\d":\[1,0,/);
+  });
+});
+
+describe("the volume and the output", () => {
+  async function openSettings(fake = fakeBackend()) {
+    await start(fake);
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    await elapse(0);
+    return fake;
+  }
+  const slider = () => screen.getByRole<HTMLInputElement>("slider", { name: "Volume" });
+
+  it("pushes the stored volume and output from the start, full volume on the default when none", async () => {
+    const fresh = await start();
+    expect(fresh.callsOf("set_sound_output").map((call) => call.args)).toStrictEqual([{ volume: 100, output: "" }]);
+    cleanup();
+
+    localStorage.setItem("bonko_volume", "35");
+    localStorage.setItem("bonko_output", "usb-headset");
+    localStorage.setItem("bonko_output_name", "Headset");
+    const fake = await openSettings();
+    expect(fake.callsOf("set_sound_output")[0]?.args).toStrictEqual({ volume: 35, output: "usb-headset" });
+    expect(screen.getByRole<HTMLSelectElement>("combobox", { name: "Output" }).selectedOptions[0]?.textContent).toBe(
+      "Headset (not connected)",
+    );
+  });
+
+  it("pushes and stores each step, and the preview once let go follows the last push", async () => {
+    const fake = await openSettings();
+    fake.clearCalls();
+    fireEvent.pointerDown(slider());
+    for (const value of ["80", "50"]) {
+      fireEvent.change(slider(), { target: { value } });
+      await elapse(0);
+    }
+    fireEvent.pointerUp(slider());
+    await elapse(0);
+    expect(fake.calls.map((call) => [call.cmd, call.args])).toStrictEqual([
+      ["set_sound_output", { volume: 80, output: "" }],
+      ["set_sound_output", { volume: 50, output: "" }],
+      ["play_sound", { name: "bonkooo.mp3" }],
+    ]);
+    expect(localStorage.getItem("bonko_volume")).toBe("50");
+  });
+
+  it("stores a chosen device with its name, and the default as no device", async () => {
+    const fake = fakeBackend();
+    fake.answers.outputs = [{ id: "usb-headset", name: "Headset" }];
+    await openSettings(fake);
+    const box = screen.getByRole<HTMLSelectElement>("combobox", { name: "Output" });
+    fireEvent.change(box, { target: { value: "usb-headset" } });
+    await elapse(0);
+    expect(fake.callsOf("set_sound_output").at(-1)?.args).toStrictEqual({ volume: 100, output: "usb-headset" });
+    expect([localStorage.getItem("bonko_output"), localStorage.getItem("bonko_output_name")]).toStrictEqual([
+      "usb-headset",
+      "Headset",
+    ]);
+    fireEvent.change(box, { target: { value: "" } });
+    await elapse(0);
+    expect([localStorage.getItem("bonko_output"), localStorage.getItem("bonko_output_name")]).toStrictEqual(["", ""]);
   });
 });

@@ -30,6 +30,7 @@ import { useDesktopPreferences } from "./useDesktopPreferences";
 import { useFeaturePush } from "./useFeaturePush";
 import { useInterfaceSize } from "./useInterfaceSize";
 import { useSlapSubscription } from "./useSlapSubscription";
+import { useSoundOutputPush } from "./useSoundOutputPush";
 import { useSplash } from "./useSplash";
 import { usePageVisibility } from "./usePageVisibility";
 import { useSettingsState } from "./useSettingsState";
@@ -62,7 +63,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   const { recordSlap } = statistics;
   const desktop = useDesktopPreferences(invoke);
   const settings = useSettingsState(stored, desktop.visualAlert);
-  const { idle, presence, detectors, alerts, library, appearance, visualAlertChoice } = settings;
+  const { idle, presence, detectors, alerts, soundOutput, library, appearance, visualAlertChoice } = settings;
   // Nags, previews and the detectors all play this one.
   const sound = activeSound(library.sounds, library.activeSoundId);
 
@@ -89,6 +90,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     idle,
     detectors,
     sounds: library.sounds,
+    soundOutput,
     storedLibrary: stored.library,
     visualAlertChoice,
   });
@@ -132,6 +134,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
 
   useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: statistics.nagsToday }, requestsTaken);
   useFeaturePush(invoke, { detectors, presence, alerts, activeSound: sound });
+  useSoundOutputPush(invoke, soundOutput);
 
   const isReady = useSplash(subscription !== "pending", invoke);
 
@@ -213,6 +216,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
               });
             }}
             onBack={leaveSettings}
+            onPreview={onPreview}
           />
         ) : (
           <HistoryView

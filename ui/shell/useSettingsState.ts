@@ -6,6 +6,7 @@ import type {
   DetectorSettings,
   IdleSettings,
   PresenceSettings,
+  SoundOutputSettings,
 } from "../settings/settingsGroups";
 import type { SoundEntry } from "../sounds/soundCatalogue";
 import type { SoundLibraryState } from "../sounds/SoundLibrary";
@@ -15,6 +16,7 @@ export interface SettingsState {
   presence: PresenceSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
+  soundOutput: SoundOutputSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   /** The visual alert as the user chose it, null before any choice: what is stored. */
@@ -41,6 +43,8 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [interfaceSize, setInterfaceSize] = useState(stored.interfaceSize);
   const [visualAlertChoice, setVisualAlertChoice] = useState(stored.visualAlertChoice);
   const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
+  const [volume, setVolume] = useState(stored.volume);
+  const [output, setOutput] = useState(stored.output);
 
   return {
     idle: { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled },
@@ -63,6 +67,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
       setIsVisualAlertEnabled: setVisualAlertChoice,
     },
     visualAlertChoice,
+    soundOutput: { volume, setVolume, output, setOutput },
     library: { activeSoundId, setActiveSoundId, sounds, setSounds },
     appearance: {
       theme,

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { STORAGE_KEYS, storedSwitchText } from "../preferences/storedPreferences";
 import { type StoredLibrary, keepDamagedLibrary, storedLibraryText } from "../preferences/storedLibrary";
-import type { DetectorSettings, IdleSettings } from "../settings/settingsGroups";
+import type { DetectorSettings, IdleSettings, SoundOutputSettings } from "../settings/settingsGroups";
 import type { SoundEntry } from "../sounds/soundCatalogue";
 import { useStoredText } from "./useStoredText";
 
@@ -9,20 +9,24 @@ export interface StoredSettingsInputs {
   idle: Pick<IdleSettings, "idleThreshold" | "isRepeatEnabled">;
   detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
   sounds: readonly SoundEntry[];
+  soundOutput: Pick<SoundOutputSettings, "volume" | "output">;
   /** The library as read at start. */
   storedLibrary: StoredLibrary;
   /** Written once the user has chosen: until then the desktop's wish is followed. */
   visualAlertChoice: boolean | null;
 }
 
-/** Writes the idle, detector and library settings as they change. */
+/** Writes the idle, detector, sound output and library settings as they change. */
 export function useStoredSettings(storage: Pick<Storage, "getItem" | "setItem">, inputs: StoredSettingsInputs): void {
-  const { idle, detectors, sounds, storedLibrary, visualAlertChoice } = inputs;
+  const { idle, detectors, sounds, soundOutput, storedLibrary, visualAlertChoice } = inputs;
   useStoredText(storage, STORAGE_KEYS.idleThreshold, String(idle.idleThreshold));
   useStoredText(storage, STORAGE_KEYS.repeat, storedSwitchText(idle.isRepeatEnabled));
   useStoredText(storage, STORAGE_KEYS.micEnabled, storedSwitchText(detectors.isMicSlapEnabled));
   useStoredText(storage, STORAGE_KEYS.usbEnabled, storedSwitchText(detectors.isUsbMoanerEnabled));
   useStoredText(storage, STORAGE_KEYS.micSensitivity, String(detectors.micSensitivity));
+  useStoredText(storage, STORAGE_KEYS.volume, String(soundOutput.volume));
+  useStoredText(storage, STORAGE_KEYS.output, soundOutput.output.id);
+  useStoredText(storage, STORAGE_KEYS.outputName, soundOutput.output.name);
   useStoredLibrary(storage, sounds, storedLibrary);
   useEffect(() => {
     if (visualAlertChoice === null) return;

@@ -26,12 +26,14 @@ export function fakeBackend() {
     stop: Error | null;
     other: Error | null;
     desktop: CommandResult["desktop_preferences"];
+    outputs: CommandResult["list_outputs"];
   } = {
     idle: 0,
     play: null,
     stop: null,
     other: null,
     desktop: { visualAlert: false },
+    outputs: [],
   };
   const store: {
     found: boolean;
@@ -71,6 +73,9 @@ export function fakeBackend() {
       case "stop_sound":
         fail(answers.stop);
         break;
+      case "list_outputs":
+        fail(answers.other);
+        return answers.outputs.map((device) => ({ ...device })) as CommandResult[K];
       case "load_store":
         fail(store.loadError);
         return { found: store.found, values: { ...store.values } } as CommandResult[K];

@@ -5,6 +5,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "core/sound_output.h"
 
 namespace bonko {
 
@@ -21,9 +24,10 @@ class AudioOutput {
   virtual ~AudioOutput() = default;
 
   virtual OutputFormat format() const = 0;
-  // Readies the output for a new sound, before its first write. Empty, or why there
-  // is no output at the moment (no sound server, say); a later sound tries again.
-  virtual std::string begin() = 0;
+  // Readies the output for a new sound, before its first write; `title` is the
+  // sound's name, for the desktop's mixer. Empty, or why there is no output at the
+  // moment (no sound server, say); a later sound tries again.
+  virtual std::string begin(const std::string& title) = 0;
   // Takes as many whole frames as fit without waiting; returns how many it took.
   virtual std::size_t write(std::span<const float> samples) = 0;
   // Starts sounding what has been written (and what will be).
@@ -36,6 +40,10 @@ class AudioOutput {
   // True once the output went away under the current sound (its device or sound
   // server gone): nothing written from then on would be heard.
   virtual bool lost() const = 0;
+  // The user's volume and device: the volume holds at once, for the sound playing
+  // too; the device from the next sound on. Until told, full volume on the
+  // system's default.
+  virtual void choose(const OutputSettings& settings) = 0;
 };
 
 // An opened output, or the output library's description of why there is none.
@@ -45,9 +53,12 @@ struct OpenedOutput {
 };
 using OutputOpener = std::function<OpenedOutput()>;
 
-// The default output with the platform's audio library, opened once for the
-// program's life (defined per platform: the sound server on Linux, PortAudio on
-// Windows).
-OpenedOutput openDefaultOutput();
+// Told the output devices present whenever they change, on a thread of the audio
+// library's.
+using DevicesChanged = std::function<void(std::vector<OutputDevice> present)>;
+
+// The output with the platform's audio library, opened once for the program's
+// life (defined per platform: the sound server on Linux, PortAudio on Windows).
+OpenedOutput openDefaultOutput(DevicesChanged devicesChanged);
 
 }  // namespace bonko

@@ -24,13 +24,18 @@ PlaybackEngine::PlaybackEngine(AudioOutput& output, SoundOpener open, OutputMiss
 }
 
 void PlaybackEngine::handle(const PlaybackCommand& command) {
+  if (const auto* output = std::get_if<OutputCommand>(&command)) {
+    // A new volume is for the sound playing as well: it goes on.
+    output_.choose(output->settings);
+    return;
+  }
   // Whatever becomes of a new file, the old sound stops first.
   stopCurrent();
   const auto* play = std::get_if<PlayCommand>(&command);
   if (!play) return;
   source_ = open_(*play, output_.format());
   if (!source_) return;
-  if (std::string missing = output_.begin(); !missing.empty()) {
+  if (std::string missing = output_.begin(play->file.stem().string()); !missing.empty()) {
     source_.reset();
     if (outputMissing_) outputMissing_(missing);
     return;

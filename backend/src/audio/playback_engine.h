@@ -25,6 +25,7 @@ class PlaybackEngine {
 
   // Stop: silences the current sound. Play: the same, then starts the file from
   // its beginning, or leaves the output silent when the file cannot be played.
+  // Output: passes the user's volume and device on, and the sound plays on.
   void handle(const PlaybackCommand& command);
 
   // Hands decoded samples to the output until it is full or the sound has been

@@ -55,6 +55,11 @@ void PlaybackThread::step(Receiver<PlaybackCommand>& queue) {
 }
 
 void PlaybackThread::handleWithoutOutput(const PlaybackCommand& command) {
+  if (const auto* output = std::get_if<OutputCommand>(&command)) {
+    // Kept for the output once there is one; a sound waiting for it still waits.
+    settings_ = output->settings;
+    return;
+  }
   const auto* play = std::get_if<PlayCommand>(&command);
   if (!play) {
     // There is nothing to silence; whatever still waited is not wanted now.
@@ -82,6 +87,7 @@ void PlaybackThread::tryToOpen() {
   }
   saidMissing_ = false;
   output_ = std::move(opened.output);
+  output_->choose(settings_);
   engine_ = std::make_unique<PlaybackEngine>(
       *output_, openSound_,
       [print = printError_](const std::string& error) { print(kOutputMissing + error); });

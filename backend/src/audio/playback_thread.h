@@ -63,6 +63,8 @@ class PlaybackThread {
   std::chrono::steady_clock::time_point waitingSince_;
   std::chrono::steady_clock::time_point nextAttempt_;
   std::chrono::milliseconds retryIn_{0};
+  // The user's volume and device as last told, for an output opened later.
+  OutputSettings settings_;
   // The missing output is said once until it has been there again.
   bool saidMissing_ = false;
 };

@@ -3,10 +3,14 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
+#include <pulse/proplist.h>
+#include <pulse/subscribe.h>
 #include <pulse/timeval.h>
+#include <pulse/volume.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/linux/pulse/pulse_loop_lock.h"
 
@@ -29,7 +33,6 @@ void signalLoop(void* loop) {
   pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
 }
 
-void onContextState(pa_context* /*context*/, void* loop) { signalLoop(loop); }
 void onStreamState(pa_stream* /*stream*/, void* loop) { signalLoop(loop); }
 
 // The server has played the sound out: the stream has nothing left to do.
@@ -42,6 +45,27 @@ bool settled(pa_context_state_t state) {
 }
 bool settled(pa_stream_state_t state) {
   return !PA_STREAM_IS_GOOD(state) || state == PA_STREAM_READY;
+}
+
+struct ProplistFree {
+  void operator()(pa_proplist* list) const { pa_proplist_free(list); }
+};
+using Proplist = std::unique_ptr<pa_proplist, ProplistFree>;
+
+// What the desktop's mixer shows for Bonko's streams: its name and icon.
+Proplist applicationProperties() {
+  Proplist list(pa_proplist_new());
+  if (!list) return list;
+  pa_proplist_sets(list.get(), PA_PROP_APPLICATION_NAME, "Bonko");
+  pa_proplist_sets(list.get(), PA_PROP_APPLICATION_ID, "app.bonko.Bonko");
+  pa_proplist_sets(list.get(), PA_PROP_APPLICATION_ICON_NAME, "app.bonko.Bonko");
+  return list;
+}
+
+pa_cvolume streamVolume(const OutputSettings& settings, uint8_t channels) {
+  pa_cvolume volume;
+  pa_cvolume_set(&volume, channels, pa_sw_volume_from_linear(settings.gain()));
+  return volume;
 }
 
 uint32_t bytesFor(double seconds, const pa_sample_spec& spec) {
@@ -57,6 +81,9 @@ void PulseOutput::LoopFree::operator()(pa_threaded_mainloop* loop) const {
 }
 
 void PulseOutput::ContextFree::operator()(pa_context* context) const {
+  // A connection being replaced says nothing more about the server.
+  pa_context_set_state_callback(context, nullptr, nullptr);
+  pa_context_set_subscribe_callback(context, nullptr, nullptr);
   pa_context_disconnect(context);
   pa_context_unref(context);
 }
@@ -71,8 +98,9 @@ PulseOutput::~PulseOutput() {
   if (loop_) pa_threaded_mainloop_stop(loop_.get());
 }
 
-OpenedOutput PulseOutput::connect() {
+OpenedOutput PulseOutput::connect(DevicesChanged devicesChanged) {
   auto output = std::unique_ptr<PulseOutput>(new PulseOutput());
+  output->devicesChanged_ = std::move(devicesChanged);
   output->loop_.reset(pa_threaded_mainloop_new());
   if (!output->loop_) return {nullptr, "cannot create the sound server's event loop"};
   pa_threaded_mainloop_set_name(output->loop_.get(), "bonko-pulse");
@@ -133,27 +161,79 @@ bool PulseOutput::waitLocked(Done done) {
   return done();
 }
 
+void PulseOutput::onContextState(pa_context* context, void* self) {
+  auto& output = *static_cast<PulseOutput*>(self);
+  // A server that went away has no sinks until a new connection lists them.
+  if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) output.publishLocked({});
+  signalLoop(output.loop_.get());
+}
+
+void PulseOutput::publishLocked(std::vector<OutputDevice> present) {
+  if (present == sinks_) return;
+  sinks_ = std::move(present);
+  if (devicesChanged_) devicesChanged_(sinks_);
+}
+
+void PulseOutput::listSinksLocked() {
+  pa_operation* query = pa_context_get_sink_info_list(
+      context_.get(),
+      [](pa_context* /*context*/, const pa_sink_info* info, int eol, void* self) {
+        auto& output = *static_cast<PulseOutput*>(self);
+        if (info) {
+          output.listing_.push_back(
+              {info->name, info->description ? info->description : info->name});
+          return;
+        }
+        // The end of the list, or a failed query (eol < 0), which lists nothing new.
+        if (eol > 0) output.publishLocked(std::exchange(output.listing_, {}));
+        output.listing_.clear();
+        ++output.listed_;
+        signalLoop(output.loop_.get());
+      },
+      this);
+  if (query) pa_operation_unref(query);
+}
+
 std::string PulseOutput::connectLocked() {
   stream_.reset();
-  context_.reset(pa_context_new(pa_threaded_mainloop_get_api(loop_.get()), "Bonko"));
+  const Proplist properties = applicationProperties();
+  context_.reset(pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_.get()), "Bonko",
+                                              properties.get()));
   if (!context_) return "cannot create a sound server connection";
-  pa_context_set_state_callback(context_.get(), onContextState, loop_.get());
+  pa_context_set_state_callback(context_.get(), onContextState, this);
   // Never start a server of our own: the user's may be restarting.
   if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     std::string error = pa_strerror(pa_context_errno(context_.get()));
     context_.reset();
+    publishLocked({});
     return error;
   }
   waitLocked([&] { return settled(pa_context_get_state(context_.get())); });
-  if (pa_context_get_state(context_.get()) == PA_CONTEXT_READY) return {};
+  if (pa_context_get_state(context_.get()) == PA_CONTEXT_READY) {
+    pa_context_set_subscribe_callback(
+        context_.get(),
+        [](pa_context* /*context*/, pa_subscription_event_type_t /*event*/, uint32_t /*index*/,
+           void* self) { static_cast<PulseOutput*>(self)->listSinksLocked(); },
+        this);
+    if (pa_operation* subscribe =
+            pa_context_subscribe(context_.get(), PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr)) {
+      pa_operation_unref(subscribe);
+    }
+    // The first sound after a connection must already know whether its sink is there.
+    const int before = listed_;
+    listSinksLocked();
+    waitLocked([&] { return listed_ != before; });
+    return {};
+  }
   std::string error = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_.get()))
                           ? "the sound server did not answer"
                           : pa_strerror(pa_context_errno(context_.get()));
   context_.reset();
+  publishLocked({});
   return error;
 }
 
-std::string PulseOutput::begin() {
+std::string PulseOutput::begin(const std::string& title) {
   LoopLock lock(loop_.get());
   stream_.reset();
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(format_.sampleRate),
@@ -174,12 +254,17 @@ std::string PulseOutput::begin() {
       error = connectLocked();
       if (!error.empty()) return error;
     }
-    stream_.reset(pa_stream_new(context_.get(), "Bonko", &spec, nullptr));
+    // The stream's name is its media name: the sound, as the mixer lists it.
+    stream_.reset(
+        pa_stream_new(context_.get(), title.empty() ? "Bonko" : title.c_str(), &spec, nullptr));
     if (!stream_) return pa_strerror(pa_context_errno(context_.get()));
     pa_stream_set_state_callback(stream_.get(), onStreamState, loop_.get());
-    // No device: the server's default sink as it is now.
-    if (pa_stream_connect_playback(stream_.get(), nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr,
-                                   nullptr) == 0) {
+    // The chosen sink while the server lists it; otherwise no device, which is the
+    // server's default sink as it is now.
+    const std::string device = deviceInUse(settings_, sinks_);
+    const pa_cvolume volume = streamVolume(settings_, spec.channels);
+    if (pa_stream_connect_playback(stream_.get(), device.empty() ? nullptr : device.c_str(),
+                                   &buffer, PA_STREAM_NOFLAGS, &volume, nullptr) == 0) {
       waitLocked([&] { return settled(pa_stream_get_state(stream_.get())); });
       if (pa_stream_get_state(stream_.get()) == PA_STREAM_READY) return {};
     }
@@ -222,6 +307,21 @@ void PulseOutput::stop() {
   stream_.reset();
 }
 
+void PulseOutput::choose(const OutputSettings& settings) {
+  LoopLock lock(loop_.get());
+  settings_ = settings;
+  applyVolumeLocked();
+}
+
+void PulseOutput::applyVolumeLocked() {
+  if (!stream_ || pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return;
+  const pa_cvolume volume = streamVolume(settings_, static_cast<uint8_t>(format_.channels));
+  if (pa_operation* set = pa_context_set_sink_input_volume(
+          context_.get(), pa_stream_get_index(stream_.get()), &volume, nullptr, nullptr)) {
+    pa_operation_unref(set);
+  }
+}
+
 bool PulseOutput::lost() const {
   LoopLock lock(loop_.get());
   return !stream_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_.get()));
@@ -230,6 +330,8 @@ bool PulseOutput::lost() const {
 // The sound server's own client API: through ALSA's pulse plugin a stream that
 // ran dry on a busy machine could stop for good in the middle of a sound, and a
 // stream opened once never followed a restarted server or a new default output.
-OpenedOutput openDefaultOutput() { return PulseOutput::connect(); }
+OpenedOutput openDefaultOutput(DevicesChanged devicesChanged) {
+  return PulseOutput::connect(std::move(devicesChanged));
+}
 
 }  // namespace bonko

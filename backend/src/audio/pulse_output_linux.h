@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_output.h"
 
@@ -18,25 +19,32 @@ namespace bonko {
 // sound ends or is stopped, so an idle program has none. When the server goes
 // away (restarted after a suspend, say) the next sound connects again.
 //
+// The sinks present are listed when the connection is made and again on each of
+// the server's sink events, and told to whoever asked; a chosen sink is used
+// while it is in that list. The user's volume is the stream's own volume on the
+// server, so it holds at once even for what is already buffered there, and the
+// system's volume is never touched.
+//
 // Samples are written straight into the server's buffer, which holds several
 // tenths of a second: a playback thread that a busy machine keeps from running
 // for a while leaves a sound late, never cut short.
 class PulseOutput final : public AudioOutput {
  public:
   // Connected to the sound server, or the reason there is none.
-  static OpenedOutput connect();
+  static OpenedOutput connect(DevicesChanged devicesChanged = {});
 
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
 
   OutputFormat format() const override { return format_; }
-  std::string begin() override;
+  std::string begin(const std::string& title) override;
   std::size_t write(std::span<const float> samples) override;
   void start() override;
   void finish() override;
   void stop() override;
   bool lost() const override;
+  void choose(const OutputSettings& settings) override;
 
  private:
   struct LoopFree {
@@ -56,6 +64,19 @@ class PulseOutput final : public AudioOutput {
   // the server has taken too long to answer.
   template <typename Done>
   bool waitLocked(Done done);
+  // With the loop locked: asks the server for its sinks; `listed_` counts the answers.
+  void listSinksLocked();
+  void publishLocked(std::vector<OutputDevice> present);
+  // With the loop locked: the user's volume on the current stream.
+  void applyVolumeLocked();
+  static void onContextState(pa_context* context, void* self);
+
+  DevicesChanged devicesChanged_;
+  OutputSettings settings_;
+  // The sinks as the server last listed them, and the list being answered.
+  std::vector<OutputDevice> sinks_;
+  std::vector<OutputDevice> listing_;
+  int listed_ = 0;
 
   OutputFormat format_;
   // Declared first so that it goes last: the context and stream belong to it.

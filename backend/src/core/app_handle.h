@@ -8,6 +8,7 @@
 #include "core/feature_state.h"
 #include "core/playback_requests.h"
 #include "core/sound_lookup.h"
+#include "core/sound_output.h"
 #include "core/visual_alert.h"
 
 namespace bonko {
@@ -28,6 +29,8 @@ struct ManagedStates {
   SoundSearchDirs soundDirs;
   // The way to the queue for plays and stops: the lookups run off the caller's thread.
   PlaybackRequests plays;
+  // The output devices present, as the playback thread's sound library lists them.
+  OutputDevices outputs;
   // Set by the window shell before any background thread starts; callable from
   // any thread.
   std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
@@ -45,6 +48,7 @@ class AppHandle {
   FeatureState& features() const { return states_->features; }
   const SoundSearchDirs& soundDirs() const { return states_->soundDirs; }
   PlaybackRequests& plays() const { return states_->plays; }
+  OutputDevices& outputs() const { return states_->outputs; }
   void emitToPage(const std::string& event, const std::string& payloadJson = "null") const {
     if (states_->emitToPage) states_->emitToPage(event, payloadJson);
   }

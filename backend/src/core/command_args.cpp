@@ -327,6 +327,24 @@ Decoded<InterfaceSizeArgs> decodeInterfaceSizeArgs(const StrictJson& args) {
   return InterfaceSizeArgs{static_cast<int>(*whole)};
 }
 
+Decoded<OutputSettings> decodeSoundOutputArgs(const StrictJson& args) {
+  constexpr std::string_view kCommand = "set_sound_output";
+  if (auto err = requireArgsObject(kCommand, args)) return *err;
+  ArgReader reader(kCommand, args);
+  auto volume = reader.requireNumber("volume");
+  if (auto* err = std::get_if<ArgsError>(&volume)) return *err;
+  auto whole = wholeNumber(std::get<double>(volume));
+  if (!whole || *whole > kFullVolumePercent) {
+    return reader.error("volume", "expected a whole number from 0 to 100");
+  }
+  auto output = reader.requireString("output");
+  if (auto* err = std::get_if<ArgsError>(&output)) return *err;
+  if (hasNul(std::get<std::string>(output))) {
+    return reader.error("output", "a device id cannot hold a NUL character");
+  }
+  return OutputSettings{static_cast<int>(*whole), std::get<std::string>(std::move(output))};
+}
+
 Decoded<StoreChanges> decodeStoreValuesArgs(const StrictJson& args) {
   constexpr std::string_view kCommand = "store_values";
   if (auto err = requireArgsObject(kCommand, args)) return *err;

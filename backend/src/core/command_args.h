@@ -10,6 +10,7 @@
 #include "core/durable_store.h"
 #include "core/feature_state.h"
 #include "core/remote_command.h"
+#include "core/sound_output.h"
 #include "core/strict_json.h"
 
 namespace bonko {
@@ -66,6 +67,10 @@ Decoded<UnlistenArgs> decodeUnlistenArgs(const StrictJson& args);
 Decoded<OpenDialogArgs> decodeOpenDialogArgs(const StrictJson& args);
 Decoded<PageStatus> decodePageStatusArgs(const StrictJson& args);
 Decoded<InterfaceSizeArgs> decodeInterfaceSizeArgs(const StrictJson& args);
+// `volume`: a whole percent, 0 to 100; `output`: a device's id, or "" for the
+// system's default. The id is not checked against the devices present: a device
+// chosen before may be away for now.
+Decoded<OutputSettings> decodeSoundOutputArgs(const StrictJson& args);
 // `values`: each `bonko_` key to its new text, or null when removed. Only the
 // keys' shape and the texts' sizes are checked here; the store checks the rest.
 Decoded<StoreChanges> decodeStoreValuesArgs(const StrictJson& args);

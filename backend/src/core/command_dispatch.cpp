@@ -82,6 +82,18 @@ constexpr Operation kOperations[] = {
          return CommandReply::success(nullptr);
        });
      }},
+    {"set_sound_output",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withDecoded(decodeSoundOutputArgs(args), [&](OutputSettings settings) {
+         return fromError(h.setSoundOutput(std::move(settings)));
+       });
+     }},
+    {"list_outputs",
+     [](const StrictJson& args, CommandHandlers& h) {
+       return withoutArgs("list_outputs", args, [&] {
+         return CommandReply::success(nlohmann::json::parse(outputDevicesJson(h.outputDevices())));
+       });
+     }},
     {"report_status",
      [](const StrictJson& args, CommandHandlers& h) {
        return withDecoded(decodePageStatusArgs(args), [&](PageStatus status) {

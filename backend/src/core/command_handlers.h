@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/command_args.h"
 #include "core/command_reply.h"
 #include "core/feature_state.h"
+#include "core/sound_output.h"
 
 namespace bonko {
 
@@ -42,6 +44,11 @@ class CommandHandlers {
   virtual void setInterfaceSize(int percent) = 0;
   virtual std::uint64_t idleSeconds() = 0;
   virtual void setFeatureConfig(FeatureConfig config) = 0;
+  // Bonko's own volume and output device, for every sound from now on and the
+  // one playing.
+  virtual std::optional<std::string> setSoundOutput(OutputSettings settings) = 0;
+  // The output devices present, as the sound library last listed them.
+  virtual std::vector<OutputDevice> outputDevices() = 0;
   // The page's pause and today's nags, whenever they change: the command line's
   // `--status` answers from the last report.
   virtual void reportStatus(const PageStatus& status) = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "core/sound_output.h"
+
 namespace bonko {
 
 struct PlayCommand {
@@ -15,7 +17,11 @@ struct PlayCommand {
   std::shared_ptr<const std::string> contents;
 };
 struct StopCommand {};
+// The user's volume and output: the sound playing goes on, at the new volume.
+struct OutputCommand {
+  OutputSettings settings;
+};
 
-using PlaybackCommand = std::variant<PlayCommand, StopCommand>;
+using PlaybackCommand = std::variant<PlayCommand, StopCommand, OutputCommand>;
 
 }  // namespace bonko

@@ -57,12 +57,19 @@ struct PageStatus {
   bool operator==(const PageStatus&) const = default;
 };
 
+// Bonko's own volume in percent and the name of the output its sounds go to.
+struct SoundOutputStatus {
+  int volumePercent = 100;
+  std::string output = "System default";
+};
+
 // The answer to `--status`: one line of JSON for status bars and scripts.
 // `pausedUntil` is given as the caller formats the moment (local time with
 // its offset), or null. `storage` is "failing" while the page's values do not
 // reach the disk, "ok" otherwise.
 std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
-                       const std::optional<std::string>& pausedUntil, bool storageFailing = false);
+                       const std::optional<std::string>& pausedUntil, bool storageFailing = false,
+                       const SoundOutputStatus& sound = {});
 
 // Replies from the running program: "ok", "error <reason>", or a status line.
 inline constexpr std::string_view kReplyOk = "ok";

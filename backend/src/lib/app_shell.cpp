@@ -61,8 +61,19 @@ class TrayMessages final : public DesktopNotifier {
   const std::unique_ptr<TrayIcon>& tray_;
 };
 
-void runPlaybackThread(Receiver<PlaybackCommand> commands) {
-  runPlayback(std::move(commands), openDefaultOutput, openPlayedSound, printLine);
+void runPlaybackThread(Receiver<PlaybackCommand> commands, const AppHandle& app) {
+  // On the sound library's thread: the list is kept for the page's asking and
+  // pushed to it when it changed.
+  DevicesChanged devicesChanged = [app](std::vector<OutputDevice> present) {
+    std::string payload = outputDevicesJson(present);
+    if (app.outputs().replace(std::move(present))) {
+      app.emitToPage(std::string(kOutputsChangedEvent), payload);
+    }
+  };
+  runPlayback(
+      std::move(commands),
+      [devicesChanged = std::move(devicesChanged)] { return openDefaultOutput(devicesChanged); },
+      openPlayedSound, printLine);
 }
 
 }  // namespace
@@ -205,7 +216,10 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
     pending->reset();
     runSetupHook(
         std::move(queue), app,
-        SetupSteps{spawnDetachedThread, runPlaybackThread,
+        SetupSteps{spawnDetachedThread,
+                   [app](Receiver<PlaybackCommand> commands) {
+                     runPlaybackThread(std::move(commands), app);
+                   },
                    [](AppHandle handle) { runMicrophoneThread(std::move(handle), printLine); },
                    [](AppHandle handle) { runUsbSentinelThread(std::move(handle), printLine); },
                    [this] { return buildTray(); }, fatal, printLine});

@@ -60,6 +60,19 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
   if (tray_) tray_->setTooltip(tooltip_);
 }
 
+std::optional<std::string> BackendCommands::setSoundOutput(OutputSettings settings) {
+  if (auto error = app_.audio().send(OutputCommand{settings})) return error;
+  outputSettings_ = std::move(settings);
+  return std::nullopt;
+}
+
+std::vector<OutputDevice> BackendCommands::outputDevices() { return app_.outputs().snapshot(); }
+
+SoundOutputStatus BackendCommands::soundOutputStatus() const {
+  return {outputSettings_.volumePercent,
+          outputInUseName(outputSettings_, app_.outputs().snapshot())};
+}
+
 void BackendCommands::reportStatus(const PageStatus& status) {
   pageStatus_ = status;
   if (status.isPaused) alerts_.userBack();

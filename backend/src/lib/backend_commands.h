@@ -48,6 +48,8 @@ class BackendCommands final : public CommandHandlers {
   // (a call, a presentation), or a locked screen or sleep, which start it over.
   std::uint64_t idleSeconds() override;
   void setFeatureConfig(FeatureConfig config) override;
+  std::optional<std::string> setSoundOutput(OutputSettings settings) override;
+  std::vector<OutputDevice> outputDevices() override;
   void reportStatus(const PageStatus& status) override;
   DesktopPreferences desktopPreferences() override;
   std::variant<StoreLoad, std::string> loadStore() override;
@@ -64,6 +66,9 @@ class BackendCommands final : public CommandHandlers {
   // place asks to show the window at the end of its splash, which is not the user's
   // wish, so such requests wait for the user to open the window, as in the tray.
   void pageLostWhileHidden() { showRequestsHeld_ = true; }
+
+  // The volume and the output a sound plays on now, for `--status`.
+  SoundOutputStatus soundOutputStatus() const;
 
   // Whether the page's values fail to reach the disk.
   bool storageFailing() const { return !store_ || store_->isFailing(); }
@@ -103,6 +108,8 @@ class BackendCommands final : public CommandHandlers {
   PageStatus pageStatus_;
   std::function<void()> statusListener_;
   std::function<DesktopPreferences()> desktopPreferences_;
+  // The user's volume and device as last pushed (full volume on the default until then).
+  OutputSettings outputSettings_;
   // The away time last answered, which a nag that follows it says.
   std::uint64_t lastAwaySeconds_ = 0;
   VisualAlerts alerts_;

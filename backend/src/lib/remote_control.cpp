@@ -59,7 +59,7 @@ void RemoteControl::handle(const RemoteCommand& command, SingleInstance::Reply r
       }
       const PageStatus& status = links_.commands.pageStatus();
       reply(statusLine(status, links_.commands.idleSeconds(), pausedUntilText(status),
-                       links_.commands.storageFailing()));
+                       links_.commands.storageFailing(), links_.commands.soundOutputStatus()));
       return;
     }
     case Kind::PauseFor:

@@ -19,7 +19,7 @@ namespace bonko {
 class FakeAudioOutput final : public AudioOutput {
  public:
   struct Event {
-    std::string what;  // "start", "finish", "stop" or "write"
+    std::string what;  // "start", "finish", "stop", "write" or "choose"
     std::vector<float> samples;
     bool operator==(const Event&) const = default;
   };
@@ -28,7 +28,10 @@ class FakeAudioOutput final : public AudioOutput {
 
   OutputFormat format() const override { return {1000, 1}; }
   // Fails with `missing` while that is set, like a sound server that is down.
-  std::string begin() override { return missing; }
+  std::string begin(const std::string& title) override {
+    titles.push_back(title);
+    return missing;
+  }
   std::size_t write(std::span<const float> samples) override {
     const std::size_t taken = std::min(samples.size(), room_ - queued_);
     if (taken == 0) return 0;
@@ -43,6 +46,10 @@ class FakeAudioOutput final : public AudioOutput {
     events.push_back({"stop", {}});
   }
   bool lost() const override { return gone; }
+  void choose(const OutputSettings& chosen) override {
+    settings = chosen;
+    events.push_back({"choose", {}});
+  }
   void drain() { queued_ = 0; }
 
   // Every command word in order, writes included.
@@ -60,6 +67,9 @@ class FakeAudioOutput final : public AudioOutput {
   }
 
   std::vector<Event> events;
+  // Each sound's title, as `begin` was told it.
+  std::vector<std::string> titles;
+  OutputSettings settings;
   std::string missing;
   bool gone = false;
 

@@ -52,6 +52,18 @@ TEST_F(PlaybackEngineTest, PlaysASoundOnceFromStartToEnd) {
   EXPECT_EQ(output.script().back(), "finish");
 }
 
+TEST_F(PlaybackEngineTest, ANewVolumeReachesTheOutputAndThePlayingSoundGoesOn) {
+  engine.handle(PlayCommand{"a.mp3"});
+  engine.handle(OutputCommand{{40, "usb"}});
+  playToEnd();
+  EXPECT_EQ(output.settings, (OutputSettings{40, "usb"}));
+  // Not a stop: every sample still goes out, in order, and the sound is titled by its name.
+  EXPECT_EQ(output.written(), samplesOf(1, 0, 120));
+  EXPECT_EQ(output.script(),
+            (Script{"write", "start", "choose", "write", "write", "write", "finish"}));
+  EXPECT_EQ(output.titles, (std::vector<std::string>{"a"}));
+}
+
 TEST_F(PlaybackEngineTest, ASecondPlayCutsTheFirstBeforeItStarts) {
   engine.handle(PlayCommand{"a.mp3"});
   engine.handle(PlayCommand{"b.mp3"});

@@ -76,6 +76,25 @@ TEST_F(PlaybackThreadTest, ALateSoundServerIsSaidOnceAndTheWaitingSoundPlaysWhen
   EXPECT_EQ(opened->written().back(), FakeSounds::sample(2, 29));
 }
 
+TEST_F(PlaybackThreadTest, TheVolumeToldBeforeThereIsAnOutputIsItsFirstAndKeepsTheWaitingSound) {
+  PlaybackThread thread = startThread();
+  EXPECT_EQ(audio.send(PlayCommand{"a.mp3"}), std::nullopt);
+  thread.step(channel.second);
+  EXPECT_EQ(audio.send(OutputCommand{{0, "usb"}}), std::nullopt);
+  thread.step(channel.second);
+  const int attemptsBefore = attempts;
+
+  serverUp = true;
+  thread.step(channel.second);
+  ASSERT_TRUE(thread.hasOutput());
+  EXPECT_EQ(attempts, attemptsBefore + 1);
+  EXPECT_EQ(opened->settings, (OutputSettings{0, "usb"}));
+  // Told before the sound began, so the sound is never heard at the old volume.
+  ASSERT_GE(opened->script().size(), 2U);
+  EXPECT_EQ(opened->script().front(), "choose");
+  EXPECT_EQ(opened->written().front(), FakeSounds::sample(1, 0)) << "the waiting sound was lost";
+}
+
 TEST_F(PlaybackThreadTest, ASoundNoLongerWantedIsNeverPlayedLate) {
   PlaybackThread thread = startThread();
   // Stopped before the server came: the user came back.

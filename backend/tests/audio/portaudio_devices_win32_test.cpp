@@ -77,7 +77,7 @@ class PortAudioDevicesTest : public test::SoundFilesTest {};
 // all taken if the device plays it. Stopping and playing again, as the next nag
 // does, works on the same stream.
 TEST_F(PortAudioDevicesTest, ASoundUnderANonAsciiNamePlaysToTheEndTwice) {
-  OpenedOutput opened = PortAudioOutput::openDefault();
+  OpenedOutput opened = PortAudioOutput::openDefault({});
   OPEN_OR_SKIP(opened.output, "default output (" + opened.error + ")");
   AudioOutput& output = *opened.output;
   const OutputFormat format = output.format();
@@ -90,7 +90,31 @@ TEST_F(PortAudioDevicesTest, ASoundUnderANonAsciiNamePlaysToTheEndTwice) {
     SCOPED_TRACE("round " + std::to_string(round));
     auto sound = openFfmpegSound(file, format);
     ASSERT_NE(sound, nullptr);
-    ASSERT_EQ(output.begin(), "");
+    ASSERT_EQ(output.begin(""), "");
+    EXPECT_EQ(playThrough(output, *sound), static_cast<std::size_t>(format.sampleRate));
+    EXPECT_FALSE(output.lost());
+    output.stop();
+  }
+}
+
+// The devices PortAudio offers are told when the output opens; a sound plays on
+// a chosen one to its end, and on the default when the chosen one is not there.
+TEST_F(PortAudioDevicesTest, ASoundPlaysOnAChosenDeviceAndOnTheDefaultWhenItIsMissing) {
+  std::vector<OutputDevice> told;
+  OpenedOutput opened = PortAudioOutput::openDefault(
+      [&told](std::vector<OutputDevice> present) { told = std::move(present); });
+  OPEN_OR_SKIP(opened.output, "default output (" + opened.error + ")");
+  ASSERT_FALSE(told.empty()) << "an open output listed no device";
+  AudioOutput& output = *opened.output;
+  const OutputFormat format = output.format();
+  const fs::path file = writeFile("tone.wav", test::toneWav(8000));
+
+  for (const std::string& chosen : {told.back().id, std::string("No such device")}) {
+    SCOPED_TRACE(chosen);
+    output.choose({50, chosen});
+    auto sound = openFfmpegSound(file, format);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(output.begin("tone"), "");
     EXPECT_EQ(playThrough(output, *sound), static_cast<std::size_t>(format.sampleRate));
     EXPECT_FALSE(output.lost());
     output.stop();

@@ -14,10 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +93,7 @@ class PrivateSoundServer : public testing::Test {
     setenv("PULSE_SERVER", ("unix:" + (dir_ / "native").string()).c_str(), 1);
     startServer();
     if (!server_->running()) GTEST_SKIP() << "no pulseaudio to run";
-    ASSERT_TRUE(eventually([] { return openDefaultOutput().output != nullptr; }))
+    ASSERT_TRUE(eventually([] { return openDefaultOutput({}).output != nullptr; }))
         << "the private sound server never answered";
   }
   void TearDown() override {
@@ -132,29 +135,29 @@ bool writeAll(AudioOutput& output, const std::vector<float>& samples) {
 }
 
 TEST_F(PrivateSoundServer, TheOutputPlaysStopsAndFollowsARestartedServer) {
-  OpenedOutput opened = openDefaultOutput();
+  OpenedOutput opened = openDefaultOutput({});
   ASSERT_NE(opened.output, nullptr) << opened.error;
   AudioOutput& output = *opened.output;
   // Shorter than the stream's buffer: written at once, with no wait for room.
   const std::vector<float> sound = tone(output.format(), 0.1);
 
-  ASSERT_EQ(output.begin(), "");
+  ASSERT_EQ(output.begin(""), "");
   output.start();
   ASSERT_TRUE(writeAll(output, sound));
   EXPECT_FALSE(output.lost());
   output.finish();
   // A second sound cuts in before the first has played out.
-  ASSERT_EQ(output.begin(), "");
+  ASSERT_EQ(output.begin(""), "");
   ASSERT_TRUE(writeAll(output, sound));
   output.stop();
 
-  ASSERT_EQ(output.begin(), "");
+  ASSERT_EQ(output.begin(""), "");
   stopServer();
   EXPECT_TRUE(eventually([&] { return output.lost(); })) << "the output did not notice";
-  EXPECT_NE(output.begin(), "") << "a sound began with no server";
+  EXPECT_NE(output.begin(""), "") << "a sound began with no server";
 
   startServer();
-  EXPECT_TRUE(eventually([&] { return output.begin().empty(); }));
+  EXPECT_TRUE(eventually([&] { return output.begin("").empty(); }));
   EXPECT_TRUE(writeAll(output, sound));
   EXPECT_FALSE(output.lost());
   output.finish();
@@ -202,6 +205,93 @@ TEST_F(PrivateSoundServer, TheCallWatchSeesAnotherProgramRecordAndStop) {
   // Switched off, the watch lets go of the server altogether.
   EXPECT_FALSE(calls->current({.quietDuringCalls = false, .quietDuringPresentations = true})
                    .otherAppRecording);
+}
+
+// What `pactl` prints; empty when it cannot be run.
+std::string pactl(const std::string& arguments) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pactl " + arguments).c_str(), "r"), pclose);
+  if (!pipe) return {};
+  std::string text;
+  char chunk[4096];
+  while (std::size_t got = fread(chunk, 1, sizeof chunk, pipe.get())) text.append(chunk, got);
+  return text;
+}
+
+nlohmann::json pactlJson(const std::string& what) {
+  return nlohmann::json::parse(pactl("-f json " + what), nullptr, false);
+}
+
+// The devices as the output last told them, from the library's thread.
+class ToldDevices {
+ public:
+  DevicesChanged listener() {
+    return [this](std::vector<OutputDevice> present) {
+      std::lock_guard lock(mutex_);
+      present_ = std::move(present);
+    };
+  }
+  bool has(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return std::ranges::find(present_, id, &OutputDevice::id) != present_.end();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<OutputDevice> present_;
+};
+
+TEST_F(PrivateSoundServer, TheStreamCarriesTheVolumeTheNamesAndTheChosenSink) {
+  ToldDevices told;
+  OpenedOutput opened = openDefaultOutput(told.listener());
+  ASSERT_NE(opened.output, nullptr) << opened.error;
+  AudioOutput& output = *opened.output;
+  EXPECT_TRUE(told.has("out"));
+  const std::string module = pactl(
+      "load-module module-null-sink sink_name=second sink_properties=device.description=Second");
+  ASSERT_FALSE(module.empty()) << "the second sink was not loaded";
+  ASSERT_TRUE(eventually([&] { return told.has("second"); })) << "an added sink was not told";
+
+  output.choose({50, "second"});
+  ASSERT_EQ(output.begin("roast"), "");
+  ASSERT_TRUE(writeAll(output, tone(output.format(), 0.1)));
+  const auto streamOn = [](const nlohmann::json& sinks, const nlohmann::json& input) {
+    for (const auto& sink : sinks) {
+      if (sink.value("index", -1) == input.value("sink", -2)) return sink.value("name", "");
+    }
+    return std::string();
+  };
+  nlohmann::json inputs = pactlJson("list sink-inputs");
+  ASSERT_TRUE(inputs.is_array() && inputs.size() == 1) << inputs.dump();
+  const nlohmann::json& properties = inputs[0]["properties"];
+  EXPECT_EQ(properties.value("media.name", ""), "roast");
+  EXPECT_EQ(properties.value("application.name", ""), "Bonko");
+  EXPECT_EQ(properties.value("application.id", ""), "app.bonko.Bonko");
+  EXPECT_EQ(properties.value("application.icon_name", ""), "app.bonko.Bonko");
+  EXPECT_EQ(streamOn(pactlJson("list sinks"), inputs[0]), "second");
+  const auto volumeOf = [](const nlohmann::json& input) {
+    return input["volume"].begin().value().value("value_percent", "");
+  };
+  // The server shows its cubic volume: 79 % is half the amplitude.
+  EXPECT_EQ(volumeOf(inputs[0]), "79%");
+
+  // Changed while it plays: at once, on the stream itself.
+  output.choose({0, "second"});
+  EXPECT_TRUE(eventually([&] {
+    const nlohmann::json now = pactlJson("list sink-inputs");
+    return now.is_array() && now.size() == 1 && volumeOf(now[0]) == "0%";
+  })) << "the playing stream kept its volume";
+  output.stop();
+
+  // Gone, the chosen sink leaves the sound on the default.
+  pactl("unload-module " + module.substr(0, module.find('\n')));
+  ASSERT_TRUE(eventually([&] { return !told.has("second"); })) << "a removed sink was still told";
+  output.choose({100, "second"});
+  ASSERT_EQ(output.begin("roast"), "");
+  ASSERT_TRUE(writeAll(output, tone(output.format(), 0.1)));
+  inputs = pactlJson("list sink-inputs");
+  ASSERT_TRUE(inputs.is_array() && inputs.size() == 1) << inputs.dump();
+  EXPECT_EQ(streamOn(pactlJson("list sinks"), inputs[0]), "out");
+  output.stop();
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ class RecordingHandlers final : public CommandHandlers {
     ran.push_back("set_feature_config");
     config = std::move(c);
   }
+  std::optional<std::string> setSoundOutput(OutputSettings settings) override {
+    ran.push_back("set_sound_output");
+    soundOutput = std::move(settings);
+    return std::nullopt;
+  }
+  std::vector<OutputDevice> outputDevices() override {
+    ran.push_back("list_outputs");
+    return {{"desk", "Desk \"speakers\""}, {"usb", "Headset"}};
+  }
   void reportStatus(const PageStatus& s) override {
     ran.push_back("report_status");
     status = s;
@@ -81,6 +90,7 @@ class RecordingHandlers final : public CommandHandlers {
   }
 
   std::optional<PageStatus> status;
+  std::optional<OutputSettings> soundOutput;
   std::optional<int> interfaceSize;
   std::optional<OpenDialogArgs> dialogArgs;
   ReplySink dialogDone;
@@ -140,6 +150,11 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
       {"report_status", R"({"isPaused":false,"pausedUntil":null,"nagsToday":0})", nullptr},
       {"load_store", R"({})", {{"found", true}, {"values", {{"bonko_theme", "light"}}}}},
       {"store_values", R"({"values":{}})", nullptr},
+      {"set_sound_output", R"({"volume":0,"output":""})", nullptr},
+      {"set_sound_output", R"({"volume":100.0,"output":"alsa_output.usb-1"})", nullptr},
+      {"list_outputs", R"({})",
+       nlohmann::json::array({{{"id", "desk"}, {"name", "Desk \"speakers\""}},
+                              {{"id", "usb"}, {"name", "Headset"}}})},
       {"store_values", R"({"values":{"bonko_theme":"dark","bonko_paused_until":null}})", nullptr},
   };
   for (const auto& c : cases) {
@@ -186,6 +201,9 @@ TEST(CommandDispatch, DecodesArgumentValues) {
 
   ASSERT_TRUE(answerOf("main", "set_interface_size", R"({"percent":150})", handlers).ok);
   EXPECT_EQ(handlers.interfaceSize, 150);
+
+  ASSERT_TRUE(answerOf("main", "set_sound_output", R"({"volume":35,"output":"usb"})", handlers).ok);
+  EXPECT_EQ(handlers.soundOutput, (OutputSettings{35, "usb"}));
 
   ASSERT_TRUE(answerOf("main", "play_sound", R"({"name":null})", handlers).ok);
   EXPECT_EQ(*handlers.playedName, std::nullopt);
@@ -236,6 +254,30 @@ struct RejectedCall {
 
 TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
   const RejectedCall cases[] = {
+      {"main", "set_sound_output", R"({"output":""})",
+       "invalid args `volume` for command `set_sound_output`: missing required key `volume`"},
+      {"main", "set_sound_output", R"({"volume":"50","output":""})",
+       "invalid args `volume` for command `set_sound_output`: expected a number, found string"},
+      {"main", "set_sound_output", R"({"volume":101,"output":""})",
+       "invalid args `volume` for command `set_sound_output`: expected a whole number from 0 to "
+       "100"},
+      {"main", "set_sound_output", R"({"volume":-1,"output":""})",
+       "invalid args `volume` for command `set_sound_output`: expected a whole number from 0 to "
+       "100"},
+      {"main", "set_sound_output", R"({"volume":50.5,"output":""})",
+       "invalid args `volume` for command `set_sound_output`: expected a whole number from 0 to "
+       "100"},
+      {"main", "set_sound_output", R"({"volume":50})",
+       "invalid args `output` for command `set_sound_output`: missing required key `output`"},
+      {"main", "set_sound_output", R"({"volume":50,"output":null})",
+       "invalid args `output` for command `set_sound_output`: expected a string, found null"},
+      {"main", "set_sound_output", R"({"volume":50,"output":"a\u0000b"})",
+       "invalid args `output` for command `set_sound_output`: a device id cannot hold a NUL "
+       "character"},
+      {"main", "set_sound_output", R"({"volume":50,"volume":60,"output":""})",
+       "invalid args `volume` for command `set_sound_output`: duplicate field `volume`"},
+      {"main", "list_outputs", R"([])",
+       "invalid args for command `list_outputs`: expected a JSON object, found array"},
       {"main", "play_sound", R"({"name":42})",
        "invalid args `name` for command `play_sound`: expected a string or null, found number"},
       {"main", "play_sound", R"({"name":"a","name":"b"})",

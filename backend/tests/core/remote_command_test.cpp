@@ -95,10 +95,12 @@ TEST(RemoteCommand, OnlyPausesAndResumesReachThePage) {
 
 TEST(RemoteCommand, StatusIsOneLineOfJson) {
   EXPECT_EQ(statusLine(PageStatus{}, 12, std::nullopt),
-            R"({"paused":false,"pausedUntil":null,"idleSeconds":12,"nagsToday":0,"storage":"ok"})");
-  EXPECT_EQ(statusLine(PageStatus{true, 1797030000000, 4}, 0, "2026-12-17T22:30:00+01:00", true),
+            R"({"paused":false,"pausedUntil":null,"idleSeconds":12,"nagsToday":0,"storage":"ok",)"
+            R"("volume":100,"output":"System default"})");
+  EXPECT_EQ(statusLine(PageStatus{true, 1797030000000, 4}, 0, "2026-12-17T22:30:00+01:00", true,
+                       {35, "Desk \"speakers\""}),
             R"({"paused":true,"pausedUntil":"2026-12-17T22:30:00+01:00","idleSeconds":0,)"
-            R"("nagsToday":4,"storage":"failing"})");
+            R"("nagsToday":4,"storage":"failing","volume":35,"output":"Desk \"speakers\""})");
 }
 
 TEST(RemoteCommand, OnlyRepliesABonkoGivesAreTaken) {

@@ -10,11 +10,12 @@ const WINDOW_FRAMES = RECORD_RATE / 100; // 10 ms
 // About -40 dBFS: well above rounding noise, well below any of the sounds used.
 export const LOUDNESS_FLOOR = 0.01;
 
-export async function startRecorder(session) {
+// `sink`: whose monitor to record, the default sink's unless said.
+export async function startRecorder(session, { sink = SINK_NAME } = {}) {
   const parec = startProcess(
     'parec',
     [
-      `--device=${SINK_NAME}.monitor`,
+      `--device=${sink}.monitor`,
       '--raw',
       '--format=s16le',
       `--rate=${RECORD_RATE}`,
