@@ -168,6 +168,7 @@ describe("readStoredPreferences", () => {
     library: { sounds: SOUND_CATALOGUE, damagedText: null },
     interfaceSize: 100,
     visualAlertChoice: null,
+    isEvenLoudness: true,
   };
 
   it("gives the defaults for absent or empty keys", () => {
@@ -187,6 +188,7 @@ describe("readStoredPreferences", () => {
           bonko_library: "",
           bonko_interface_size: "",
           bonko_visual_alert: "",
+          bonko_even_loudness: "",
         }),
       ),
     ).toStrictEqual(defaults);
@@ -205,6 +207,7 @@ describe("readStoredPreferences", () => {
       "bonko_library",
       "bonko_interface_size",
       "bonko_visual_alert",
+      "bonko_even_loudness",
     ];
     const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
     expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
@@ -220,6 +223,7 @@ describe("readStoredPreferences", () => {
         bonko_mic_sensitivity: "0.27",
         bonko_interface_size: "150",
         bonko_visual_alert: "false",
+        bonko_even_loudness: "false",
         bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
       }),
     );
@@ -231,6 +235,7 @@ describe("readStoredPreferences", () => {
       micSensitivity: 0.27,
       interfaceSize: 150,
       visualAlertChoice: false,
+      isEvenLoudness: false,
     });
     expect(readStoredPreferences(storageOf({ bonko_visual_alert: "true" })).visualAlertChoice).toBe(true);
     expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([

@@ -22,6 +22,7 @@ export const STORAGE_KEYS = {
   library: "bonko_library",
   interfaceSize: "bonko_interface_size",
   visualAlert: "bonko_visual_alert",
+  evenLoudness: "bonko_even_loudness",
 } as const;
 
 export const DEFAULT_IDLE_THRESHOLD = 180;
@@ -46,6 +47,8 @@ export interface StoredPreferences {
   interfaceSize: InterfaceSize;
   /** The user's choice; null until one is made, and the desktop's wish holds. */
   visualAlertChoice: boolean | null;
+  /** Every sound brought to the default sound's loudness. */
+  isEvenLoudness: boolean;
 }
 
 /**
@@ -142,6 +145,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     library: parseStoredLibrary(storage.getItem(STORAGE_KEYS.library)),
     interfaceSize: parseInterfaceSize(storage.getItem(STORAGE_KEYS.interfaceSize)),
     visualAlertChoice: parseStoredChoice(storage.getItem(STORAGE_KEYS.visualAlert)),
+    isEvenLoudness: parseStoredSwitch(storage.getItem(STORAGE_KEYS.evenLoudness)),
   };
 }
 

@@ -27,7 +27,14 @@ import { SwitchRow } from "./SwitchRow";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
-import type { AlertSettings, Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
+import type {
+  AlertSettings,
+  Appearance,
+  DetectorSettings,
+  IdleSettings,
+  PlaybackSettings,
+  PresenceSettings,
+} from "./settingsGroups";
 import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
 
@@ -38,6 +45,7 @@ export interface SettingsViewProps {
   presence: PresenceSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
+  playback: PlaybackSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   slaps: number;
@@ -56,7 +64,8 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
+  const { backend, idle, presence, detectors, alerts, playback, library, appearance, slaps, statistics } = props;
+  const { onOpenHistory, onBack } = props;
   const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
@@ -189,6 +198,12 @@ export function SettingsView(props: SettingsViewProps) {
         </SettingsSection>
 
         <SettingsSection icon={Music} iconClassName="text-rose-500" title="Roast Library">
+          <SwitchRow
+            title="Even loudness"
+            hint="Every sound as loud as the default one"
+            isOn={playback.isEvenLoudness}
+            setIsOn={playback.setIsEvenLoudness}
+          />
           <SoundLibrary backend={backend} {...library} />
         </SettingsSection>
 

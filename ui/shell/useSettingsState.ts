@@ -5,6 +5,7 @@ import type {
   Appearance,
   DetectorSettings,
   IdleSettings,
+  PlaybackSettings,
   PresenceSettings,
 } from "../settings/settingsGroups";
 import type { SoundEntry } from "../sounds/soundCatalogue";
@@ -15,6 +16,7 @@ export interface SettingsState {
   presence: PresenceSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
+  playback: PlaybackSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   /** The visual alert as the user chose it, null before any choice: what is stored. */
@@ -41,6 +43,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [interfaceSize, setInterfaceSize] = useState(stored.interfaceSize);
   const [visualAlertChoice, setVisualAlertChoice] = useState(stored.visualAlertChoice);
   const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
+  const [isEvenLoudness, setIsEvenLoudness] = useState(stored.isEvenLoudness);
 
   return {
     idle: { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled },
@@ -63,6 +66,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
       setIsVisualAlertEnabled: setVisualAlertChoice,
     },
     visualAlertChoice,
+    playback: { isEvenLoudness, setIsEvenLoudness },
     library: { activeSoundId, setActiveSoundId, sounds, setSounds },
     appearance: {
       theme,
