@@ -56,9 +56,10 @@ class LoudnessBook {
   // The records' file in the folder of `Links::files`, and its previous generation.
   static constexpr char kRecordsFile[] = "loudness.txt";
   static constexpr char kPreviousRecordsFile[] = "loudness.txt.1";
-  // Sounds up to this long are measured before they play (a few milliseconds of
-  // work per second of sound); the default sound and every built-in one are.
-  static constexpr double kMeasuredBeforePlaySeconds = 20.0;
+  // Sounds up to this long are measured before they play (about 3 ms of work per
+  // second of sound); the default sound and every built-in one are. A longer one
+  // is found out after this much, so its first play waits about 20 ms more.
+  static constexpr double kMeasuredBeforePlaySeconds = 5.0;
 
   // Starts the book's thread, which first reads the records.
   explicit LoudnessBook(Links links);
