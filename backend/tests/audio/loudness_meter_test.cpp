@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <numbers>
+#include <random>
 #include <string>
 
 #include "audio/sound_files.h"
@@ -13,16 +16,48 @@ namespace {
 
 using Outcome = LoudnessMeasured::Outcome;
 
+// A 16-bit PCM WAV of `frames` frames from `sample(frame, channel)` (-1..1).
+template <class Sample>
+std::string pcmWav(std::uint32_t frames, std::uint32_t rate, std::uint16_t channels,
+                   Sample sample) {
+  std::string data;
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    for (std::uint16_t c = 0; c < channels; ++c) {
+      const double value = std::clamp(sample(i, c), -1.0, 1.0) * 32767.0;
+      data += littleEndian(
+          static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(value))), 2);
+    }
+  }
+  const auto align = static_cast<std::uint16_t>(2 * channels);
+  return "RIFF" + littleEndian(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " +
+         littleEndian(16, 4) + littleEndian(1, 2) + littleEndian(channels, 2) +
+         littleEndian(rate, 4) + littleEndian(rate * align, 4) + littleEndian(align, 2) +
+         littleEndian(16, 2) + "data" + littleEndian(static_cast<std::uint32_t>(data.size()), 4) +
+         data;
+}
+
+double linearOf(double db) { return std::pow(10.0, db / 20.0); }
+
+std::string sineWav(double seconds, std::uint32_t rate, std::uint16_t channels, double peakDb,
+                    double frequency = 1000.0) {
+  const double amplitude = linearOf(peakDb);
+  return pcmWav(static_cast<std::uint32_t>(seconds * rate), rate, channels,
+                [&](std::uint32_t i, std::uint16_t) {
+                  return amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate);
+                });
+}
+
+// The same noise (a fixed seed) at `levelDb`.
+std::string noiseWav(double seconds, std::uint32_t rate, double levelDb) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  const double amplitude = linearOf(levelDb);
+  return pcmWav(static_cast<std::uint32_t>(seconds * rate), rate, 1,
+                [&](std::uint32_t, std::uint16_t) { return amplitude * uniform(random); });
+}
+
 class LoudnessMeter : public SoundFilesTest {
  protected:
-  // sox's synthesiser into a WAV in the test's folder; false without sox.
-  bool sox(const std::string& name, const std::string& format, const std::string& effects) {
-    const fs::path out = dir / name;
-    // Without dither, so that silence stays exact zeros.
-    const std::string command = "sox -D -n -b 16 " + format + " " + kQuote + out.string() + kQuote +
-                                " " + effects + kDiscardOutput;
-    return std::system(command.c_str()) == 0 && fs::exists(out);
-  }
   LoudnessMeasured measure(const std::string& name, LoudnessBook::MeasureLimit limit = {}) {
     return measureLoudness(PlayCommand{dir / name}, limit);
   }
@@ -32,7 +67,7 @@ double dbOf(double linear) { return 20.0 * std::log10(linear); }
 
 TEST_F(LoudnessMeter, AStereoSineAtTheCalibrationLevel) {
   // A 1 kHz sine peaking at -23 dBFS in both channels is -23 LUFS by definition.
-  if (!sox("sine.wav", "-r 48000 -c 2", "synth 5 sine 1000 vol -23dB")) GTEST_SKIP() << "no sox";
+  writeFile("sine.wav", sineWav(5, 48000, 2, -23.0));
   const auto measured = measure("sine.wav");
   ASSERT_EQ(measured.outcome, Outcome::Measured);
   EXPECT_NEAR(measured.loudness.lufs, -23.0, 0.2);
@@ -41,10 +76,8 @@ TEST_F(LoudnessMeter, AStereoSineAtTheCalibrationLevel) {
 
 TEST_F(LoudnessMeter, TwoFilesTwentyDecibelsApartMeasureTwentyApart) {
   // Noise at another rate and in one channel: resampled and spread as playing does.
-  if (!sox("loud.wav", "-r 22050 -c 1", "synth 3 pinknoise vol -6dB") ||
-      !sox("quiet.wav", "-r 22050 -c 1", "synth 3 pinknoise vol -26dB")) {
-    GTEST_SKIP() << "no sox";
-  }
+  writeFile("loud.wav", noiseWav(3, 22050, -6.0));
+  writeFile("quiet.wav", noiseWav(3, 22050, -26.0));
   const auto loud = measure("loud.wav");
   const auto quiet = measure("quiet.wav");
   ASSERT_EQ(loud.outcome, Outcome::Measured);
@@ -52,22 +85,10 @@ TEST_F(LoudnessMeter, TwoFilesTwentyDecibelsApartMeasureTwentyApart) {
   EXPECT_NEAR(loud.loudness.lufs - quiet.loudness.lufs, 20.0, 0.3);
 }
 
-// A stereo 16-bit WAV at 48 kHz of a square wave at full scale.
-std::string fullScaleSquareWav(std::uint32_t frames, std::uint32_t period) {
-  std::string data;
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const std::uint16_t sample =
-        (i % period) < period / 2 ? 32767 : static_cast<std::uint16_t>(-32767);
-    data += littleEndian(sample, 2) + littleEndian(sample, 2);
-  }
-  return "RIFF" + littleEndian(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " +
-         littleEndian(16, 4) + littleEndian(1, 2) + littleEndian(2, 2) + littleEndian(48000, 4) +
-         littleEndian(48000 * 4, 4) + littleEndian(4, 2) + littleEndian(16, 2) + "data" +
-         littleEndian(static_cast<std::uint32_t>(data.size()), 4) + data;
-}
-
 TEST_F(LoudnessMeter, AFullScaleSquareHasItsTruePeakAtOrAboveFullScale) {
-  writeFile("square.wav", fullScaleSquareWav(96000, 48));
+  writeFile("square.wav", pcmWav(96000, 48000, 2, [](std::uint32_t i, std::uint16_t) {
+              return i % 48 < 24 ? 1.0 : -1.0;
+            }));
   const auto measured = measure("square.wav");
   ASSERT_EQ(measured.outcome, Outcome::Measured);
   EXPECT_GE(measured.loudness.truePeak, 0.99);
@@ -75,7 +96,7 @@ TEST_F(LoudnessMeter, AFullScaleSquareHasItsTruePeakAtOrAboveFullScale) {
 }
 
 TEST_F(LoudnessMeter, ASoundShorterThanOneBlockIsStillMeasured) {
-  if (!sox("click.wav", "-r 48000 -c 2", "synth 0.1 sine 1000 vol -23dB")) GTEST_SKIP() << "no sox";
+  writeFile("click.wav", sineWav(0.1, 48000, 2, -23.0));
   const auto measured = measure("click.wav");
   ASSERT_EQ(measured.outcome, Outcome::Measured);
   // A quarter of a block: 6 dB below the same sine played for longer.
@@ -83,7 +104,8 @@ TEST_F(LoudnessMeter, ASoundShorterThanOneBlockIsStillMeasured) {
 }
 
 TEST_F(LoudnessMeter, SilenceHasNoLoudness) {
-  if (!sox("silence.wav", "-r 48000 -c 2", "trim 0 2")) GTEST_SKIP() << "no sox";
+  writeFile("silence.wav",
+            pcmWav(96000, 48000, 2, [](std::uint32_t, std::uint16_t) { return 0.0; }));
   const auto measured = measure("silence.wav");
   ASSERT_EQ(measured.outcome, Outcome::Measured);
   EXPECT_TRUE(std::isinf(measured.loudness.lufs) && measured.loudness.lufs < 0);
@@ -91,13 +113,13 @@ TEST_F(LoudnessMeter, SilenceHasNoLoudness) {
 }
 
 TEST_F(LoudnessMeter, ASoundLongerThanAllowedIsLeftForLater) {
-  if (!sox("long.wav", "-r 48000 -c 1", "synth 3 sine 440")) GTEST_SKIP() << "no sox";
+  writeFile("long.wav", sineWav(3, 48000, 1, -6.0, 440.0));
   EXPECT_EQ(measure("long.wav", {.mostSeconds = 1.0, .stopped = {}}).outcome, Outcome::TooLong);
   EXPECT_EQ(measure("long.wav", {.mostSeconds = 5.0, .stopped = {}}).outcome, Outcome::Measured);
 }
 
 TEST_F(LoudnessMeter, StopsWhenAskedTo) {
-  if (!sox("long.wav", "-r 48000 -c 1", "synth 3 sine 440")) GTEST_SKIP() << "no sox";
+  writeFile("long.wav", sineWav(3, 48000, 1, -6.0, 440.0));
   int reads = 0;
   const auto measured =
       measure("long.wav", {.mostSeconds = std::nullopt, .stopped = [&] { return ++reads > 3; }});
