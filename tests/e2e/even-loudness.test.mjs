@@ -3,13 +3,14 @@
 // a full-scale square wave is brought down before it can clip; with the switch
 // off, the files play as they are again.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { chooseFileInDialog } from './harness/file-dialog.mjs';
 import { integratedLoudness, largestSample } from './harness/loudness.mjs';
 import { startRecorder, wavOf, writeToneWav } from './harness/sound-recorder.mjs';
+import { waitFor } from './harness/wait.mjs';
 import { openSettings, startDashboard } from './page-session.mjs';
 
 let session;
@@ -42,6 +43,18 @@ before(async () => {
   files.square = writeFullScaleSquare(join(folder, 'square.wav'));
   recorder = await startRecorder(session);
   bonko = await startDashboard(session);
+  await importSounds();
+});
+
+after(async () => {
+  await bonko?.stop();
+  await recorder?.stop();
+  await session?.stop();
+});
+
+let takes = 0;
+
+async function importSounds() {
   await openSettings(bonko.page);
   for (const file of [files.loud, files.quiet, files.square]) {
     const rows = await bonko.page.locator('[data-sound-id]').count();
@@ -52,15 +65,7 @@ before(async () => {
       timeout: 10_000,
     });
   }
-});
-
-after(async () => {
-  await bonko?.stop();
-  await recorder?.stop();
-  await session?.stop();
-});
-
-let takes = 0;
+}
 
 // Plays `name` to its end and gives back what the sink received of it.
 async function recordPlay(name) {
@@ -115,4 +120,33 @@ test('with even loudness off the files play as they are', { timeout: 120_000 }, 
   // The square as its file has it reaches full scale: the test above can see clipping.
   const square = await recordPlay(files.square);
   assert.ok(largestSample(square.pcm) >= 32767, `largest sample ${largestSample(square.pcm)}`);
+});
+
+test('damaged records: one line in the log, and every sound measured again', { timeout: 120_000 }, async () => {
+  const records = join(session.homeDirs.XDG_DATA_HOME, 'bonko', 'loudness.txt');
+  const logFile = join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log');
+  const damagedLines = () =>
+    (existsSync(logFile) ? readFileSync(logFile, 'utf8') : '').split('\n').filter((line) => line.includes('loudness records') && line.includes('damaged'));
+  // What the run measured is kept, the files imported last included.
+  await waitFor(() => existsSync(records) && readFileSync(records, 'utf8').includes(files.square), { what: 'the loudness records' });
+  assert.match(readFileSync(records, 'utf8'), /^bonko-loudness 1\n/);
+  assert.equal((await bonko.stop()).code, 0);
+  // The loud file's own record, its stamp still true but its loudness made far
+  // lower (believed, the file would be raised as far as its peak allows), and the
+  // file cut short before its last line.
+  const loudLine = readFileSync(records, 'utf8').split('\n').find((line) => line.endsWith(` ${files.loud}`));
+  const [size, modified, , peak] = loudLine.split(' ');
+  writeFileSync(records, `bonko-loudness 1\n${size} ${modified} -60 ${peak} ${files.loud}\n`);
+  assert.deepEqual(damagedLines(), []);
+
+  bonko = await startDashboard(session);
+  await openSettings(bonko.page);
+  await setEvenLoudness(true);
+  const standard = await recordPlay('bonkooo.mp3');
+  const loud = await recordPlay(files.loud);
+  const quiet = await recordPlay(files.quiet);
+  for (const lufs of [loud.lufs, quiet.lufs]) assert.ok(Math.abs(lufs - standard.lufs) <= 1, `${lufs} LUFS, the default at ${standard.lufs}`);
+  assert.equal(damagedLines().length, 1, damagedLines().join('\n'));
+  await waitFor(() => readFileSync(records, 'utf8').includes(files.quiet), { what: 'the records written again' });
+  assert.match(readFileSync(records, 'utf8'), /\nend \d+\n$/);
 });
