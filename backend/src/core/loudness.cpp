@@ -66,8 +66,10 @@ std::optional<double> targetLufs(const Loudness& reference) {
 }
 
 float evenGain(const Loudness& sound, double target) {
-  if (!std::isfinite(sound.lufs) || !std::isfinite(target)) return 1.0F;
-  const double gainDb = std::min(target - sound.lufs, headroomDb(sound));
+  if (!std::isfinite(sound.lufs) || !std::isfinite(target) || !(sound.truePeak > 0.0)) {
+    return 1.0F;
+  }
+  const double gainDb = std::min({target - sound.lufs, headroomDb(sound), kMostGainDb});
   return static_cast<float>(linearOf(gainDb));
 }
 

@@ -25,6 +25,10 @@ inline constexpr double kTruePeakCeilingDb = -1.0;
 // Nullopt for a reference that is silent.
 std::optional<double> targetLufs(const Loudness& reference);
 
+// The most a sound is raised. A measurement gates away what is below -70 LUFS, so
+// no sound measured here needs as much; only a record made up elsewhere could ask.
+inline constexpr double kMostGainDb = 60.0;
+
 // The factor that brings `sound` to `target` LUFS, never letting its true peak
 // pass the ceiling; 1 for a silent sound (nothing to bring anywhere).
 float evenGain(const Loudness& sound, double target);

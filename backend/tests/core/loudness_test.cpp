@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         GainCase{"QuietButPeakingIsLoweredToTheCeiling", {-30.0, linearOf(0.5)}, -16.0, -1.5},
         GainCase{"FullScaleSquareLoweredByLoudness", {3.0, 1.0}, -13.0, -16.0},
         GainCase{"SilenceIsLeftAlone", {kSilent, 0.0}, -16.0, 0.0},
-        GainCase{"NoPeakMeansNoCeiling", {-40.0, 0.0}, -16.0, 24.0},
+        // Only a record made up elsewhere holds such sounds.
+        GainCase{"ALoudnessWithoutAPeakIsLeftAlone", {-40.0, 0.0}, -16.0, 0.0},
+        GainCase{"RaisedAtMostSixtyDecibels", {-1526.0, 1e-300}, -16.0, 60.0},
+        GainCase{"LoweredAsFarAsItTakes", {200.0, 1.0}, -16.0, -216.0},
         GainCase{"NoTargetLeavesItAlone", {-20.0, 0.5}, kSilent, 0.0}),
     [](const auto& info) { return info.param.name; });
 
