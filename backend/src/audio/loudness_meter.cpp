@@ -33,7 +33,8 @@ LoudnessMeasured measureLoudness(const PlayCommand& sound,
   auto source = openPlayedSound(sound, kMeasuredFormat);
   if (!source) return {Outcome::Undecodable, {}};
   // The histogram keeps the memory fixed however long the sound.
-  MeterState meter(ebur128_init(kMeasuredFormat.channels, kMeasuredFormat.sampleRate,
+  MeterState meter(ebur128_init(static_cast<unsigned>(kMeasuredFormat.channels),
+                                static_cast<unsigned long>(kMeasuredFormat.sampleRate),
                                 EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM));
   if (!meter) return {Outcome::Undecodable, {}};
 
