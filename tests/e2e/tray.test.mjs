@@ -1,12 +1,14 @@
-// The tray icon as a panel sees it over D-Bus: its Show / Quit menu, a left click
-// (Activate) that toggles the window, the tooltip that follows the detector
-// switches, and a panel that comes up after the program.
+// The tray icon as a panel sees it over D-Bus: what the item says of itself, its
+// Show / Quit menu (read whole or by group), a left click (Activate) that toggles
+// the window, the tooltip that follows the detector switches, and a panel that
+// comes up after the program.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
-import { connectTrayClient, findMenuEntry } from './harness/tray-client.mjs';
+import dbus from 'dbus-next';
+import { connectTrayClient, findMenuEntry, plain } from './harness/tray-client.mjs';
 import { waitFor } from './harness/wait.mjs';
 import { isMainWindowViewable, mainWindow, sendCloseRequest } from './harness/x11-windows.mjs';
 
@@ -45,6 +47,14 @@ describe('with a panel running before the program', () => {
       .filter((entry) => entry.properties.visible !== false)
       .map((entry) => entry.properties.label ?? `<${entry.properties.type ?? 'item'}>`);
     assert.deepEqual(labels, ['Show', 'Quit']);
+  });
+
+  test('the item names the program and is active, with its menu apart from a left click', async () => {
+    const { Id, Title, Category, Status, ItemIsMenu } = await panel.itemProperties(item);
+    assert.deepEqual(
+      { Id, Title, Category, Status, ItemIsMenu },
+      { Id: 'app.bonko.Bonko', Title: 'Bonko', Category: 'ApplicationStatus', Status: 'Active', ItemIsMenu: false },
+    );
   });
 
   test('the tooltip follows each feature push, from the switches alone', async () => {
@@ -93,6 +103,26 @@ describe('with a panel running before the program', () => {
     await panel.clickMenuEntry(item, show.id);
     await new Promise((resolve) => setTimeout(resolve, 500));
     assert.equal(await isMainWindowViewable(session.display), true);
+  });
+
+  test('a panel that asks the menu by group gets the same entries, and Show works from a group', async () => {
+    const menu = await panel.menu(item);
+    const entries = (await panel.menuLayout(item)).children;
+    const ids = entries.map((entry) => entry.id);
+    const labels = plain(await menu.GetGroupProperties(ids, ['label']));
+    assert.deepEqual(labels, [
+      [ids[0], { label: 'Show' }],
+      [ids[1], { label: 'Quit' }],
+    ]);
+    assert.deepEqual(plain(await menu.AboutToShowGroup([0, ...ids, 999])), [[], [999]]);
+    await assert.rejects(menu.Event(999, 'clicked', new dbus.Variant('i', 0), 0), /no menu entry 999/);
+
+    const { id } = await mainWindow(session.display);
+    await sendCloseRequest(session.display, id);
+    await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window to hide' });
+    const show = findMenuEntry({ children: entries }, 'Show');
+    assert.deepEqual(await menu.EventGroup([[show.id, 'clicked', new dbus.Variant('i', 0), 0]]), []);
+    await waitFor(() => isMainWindowViewable(session.display), { what: 'Show from a group to bring the window back' });
   });
 
   test('Quit ends the process with exit code 0', async () => {
@@ -157,7 +187,9 @@ describe('with a panel and a session bus that restart', () => {
     const item = await session.tray.waitForItem({ timeoutMs: 15_000 });
     const panel = await connectTrayClient(session.bus.address);
     try {
-      assert.equal(tooltipTitle(await panel.itemProperties(item)), 'Bonko! (USB Watcher on)');
+      const properties = await panel.itemProperties(item);
+      assert.equal(tooltipTitle(properties), 'Bonko! (USB Watcher on)');
+      assert.equal(properties.Status, 'Active');
       const labels = (await panel.menuLayout(item)).children.map((entry) => entry.properties.label);
       assert.deepEqual(labels, ['Show', 'Quit']);
     } finally {

@@ -1,7 +1,10 @@
 // The visual alert as the desktop sees it: with "Visual alert" on, a nag raises one
 // notification (through a stand-in notification service on the private bus) and
-// a badge on the tray icon; a repeat nag replaces the notification instead of
-// adding one; input withdraws both. With no notification service the program nags
+// the tray item asks for attention (`NeedsAttention`, with the badged image as its
+// attention image, as the stand-in panel reads it on the item's signals); a repeat
+// nag replaces the notification instead of adding one; a panel that restarts
+// meanwhile gets the item still asking; input withdraws both. On an XEmbed tray,
+// which knows no status, the docked icon shows the badged image instead. With no notification service the program nags
 // on, with one line in its log. GNOME's visual bell, set in a private key file,
 // turns the switch on by default.
 import assert from 'node:assert/strict';
@@ -13,15 +16,14 @@ import { startEnvironment } from './harness/environment.mjs';
 import { serveNotifications } from './harness/notification-service.mjs';
 import { connectTrayClient } from './harness/tray-client.mjs';
 import { waitFor } from './harness/wait.mjs';
+import { startXembedTray } from './harness/xembed-tray.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
 import { chooseIdlePreset, leaveSettings, openSettings, startDashboard } from './page-session.mjs';
 
 const THRESHOLD_S = 10;
 
-const iconOf = async (panel, item) => {
-  const properties = await panel.itemProperties(item);
-  return JSON.stringify(properties.IconPixmap);
-};
+const asking = (shown) => shown.status === 'NeedsAttention';
+const notAsking = (shown) => shown.status === 'Active';
 
 const nagsPlayed = async (spy) =>
   (await spy.calls()).filter(({ operation, args }) => operation === 'play_sound' && JSON.parse(args).nag === true);
@@ -35,7 +37,6 @@ describe('a nag you can see', () => {
   let item;
   let service;
   let spy;
-  let plainIcon;
   let pointerX = 10;
   // Input the X server counts: the user is back.
   const userInput = async () => {
@@ -48,8 +49,12 @@ describe('a nag you can see', () => {
     service = await serveNotifications(session.bus.address);
     bonko = await startDashboard(session);
     panel = await connectTrayClient(session.bus.address);
-    item = await session.tray.waitForItem();
-    plainIcon = await iconOf(panel, item);
+    item = await session.tray.waitForShown(notAsking, { what: 'the item, not asking for attention' });
+    // The attention image is there from the start, a different picture of the same sizes.
+    const sizes = (images) => images.map(({ width, height }) => [width, height]);
+    assert.ok(item.icon.length > 0);
+    assert.deepEqual(sizes(item.attentionIcon), sizes(item.icon));
+    for (const [index, image] of item.attentionIcon.entries()) assert.notEqual(image.digest, item.icon[index].digest);
     await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
     await openSettings(bonko.page);
     // No visual bell in this session: off until the user turns it on.
@@ -64,6 +69,22 @@ describe('a nag you can see', () => {
     panel?.close();
     await service?.stop();
     await session?.stop();
+  });
+
+  test('the attention image is the icon with a red badge, in the byte order panels read', async () => {
+    const { IconPixmap, AttentionIconPixmap } = await panel.itemProperties(item);
+    assert.equal(AttentionIconPixmap.length, IconPixmap.length);
+    for (const [index, [width, height, attention]] of AttentionIconPixmap.entries()) {
+      const [, , plainBytes] = IconPixmap[index];
+      // ARGB, most significant byte first, row after row.
+      const argb = (bytes, x, y) => [...bytes.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
+      const side = width * 0.45;
+      const badge = [Math.floor(width - 1 - side / 2), Math.floor(1 + side / 2)];
+      assert.deepEqual(argb(attention, ...badge), [0xff, 0xd0, 0x10, 0x20], `the badge at ${width}x${height}`);
+      assert.notDeepEqual(argb(plainBytes, ...badge), [0xff, 0xd0, 0x10, 0x20]);
+      const awayFromBadge = [Math.floor(width / 4), Math.floor((3 * height) / 4)];
+      assert.deepEqual(argb(attention, ...awayFromBadge), argb(plainBytes, ...awayFromBadge));
+    }
   });
 
   test('a nag raises one notification and the tray icon asks for attention', async () => {
@@ -90,10 +111,10 @@ describe('a nag you can see', () => {
       },
     );
     assert.equal(service.shown().length, 1);
-    await waitFor(async () => (await iconOf(panel, item)) !== plainIcon, {
-      what: 'the attention icon',
-      timeoutMs: 5_000,
-    });
+    await session.tray.waitForShown(asking, { what: 'the item asking for attention', timeoutMs: 5_000 });
+    assert.deepEqual(session.tray.signals('NewStatus'), [['NeedsAttention']]);
+    assert.equal(session.tray.signals('NewAttentionIcon').length, 1);
+    assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
   });
 
   test('a repeat nag replaces the notification rather than adding one', async () => {
@@ -107,7 +128,19 @@ describe('a nag you can see', () => {
       service.shown().map(({ id, body }) => ({ id, body })),
       [{ id: first.id, body: `Idle for ${2 * THRESHOLD_S} seconds` }],
     );
-    assert.notEqual(await iconOf(panel, item), plainIcon);
+    // Still asking, and not announced again.
+    assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
+    assert.deepEqual(session.tray.signals('NewStatus'), [['NeedsAttention']]);
+  });
+
+  test('a panel that restarts while the nag is unanswered gets the item still asking', async () => {
+    const before = item;
+    await session.tray.restart();
+    item = await session.tray.waitForShown(() => true, { what: 'the item on the restarted panel', timeoutMs: 15_000 });
+    assert.notEqual(item.service, before.service);
+    assert.equal(item.status, 'NeedsAttention');
+    assert.deepEqual(item.attentionIcon, before.attentionIcon);
+    assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
   });
 
   test('input withdraws the notification and the attention', async () => {
@@ -118,7 +151,10 @@ describe('a nag you can see', () => {
       timeoutMs: 10_000,
     });
     assert.deepEqual(service.shown(), []);
-    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 5_000 });
+    await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
+    // The restarted panel heard only the end of the attention.
+    assert.deepEqual(session.tray.signals('NewStatus'), [['Active']]);
+    assert.equal((await panel.itemProperties(item)).Status, 'Active');
     // Only the one.
     assert.equal(service.calls.filter((call) => call.member === 'CloseNotification').length, 1);
   });
@@ -137,7 +173,7 @@ describe('a nag you can see', () => {
     });
     assert.deepEqual(service.shown(), []);
     assert.equal(service.calls.length, known + 2, JSON.stringify(service.calls.slice(known)));
-    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 5_000 });
+    await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
     service.replyDelayMs = 0;
   });
 
@@ -150,12 +186,12 @@ describe('a nag you can see', () => {
       what: 'two nags without a notification service',
       timeoutMs: 60_000,
     });
-    await waitFor(async () => (await iconOf(panel, item)) !== plainIcon, { what: 'the attention icon', timeoutMs: 5_000 });
+    await session.tray.waitForShown(asking, { what: 'the item asking for attention', timeoutMs: 5_000 });
     const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
     const lines = log.split('\n').filter((line) => line.includes('No desktop notification can be shown'));
     assert.equal(lines.length, 1, log);
     await userInput();
-    await waitFor(async () => (await iconOf(panel, item)) === plainIcon, { what: 'the plain icon again', timeoutMs: 10_000 });
+    await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 10_000 });
   });
 
   test('a notification still shown when the program quits goes with it', async () => {
@@ -167,6 +203,49 @@ describe('a nag you can see', () => {
     await bonko.stop();
     assert.deepEqual(service.calls.at(-1), { member: 'CloseNotification', id: notify.id });
     assert.deepEqual(service.shown(), []);
+  });
+});
+
+describe('a nag you can see on an XEmbed tray', () => {
+  let session;
+  let tray;
+  let bonko;
+  let icon;
+  let plainPixels;
+
+  before(async () => {
+    session = await startEnvironment({ trayHost: false });
+    tray = await startXembedTray(session.display);
+    bonko = await startDashboard(session);
+    icon = await tray.waitForDocked();
+    // Drawn before the switch is on, so no nag can have badged it yet.
+    plainPixels = await waitFor(
+      async () => {
+        const pixels = await tray.pixels(icon);
+        return pixels.drawn && pixels.digest;
+      },
+      { what: 'the docked icon drawn' },
+    );
+    await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
+    await openSettings(bonko.page);
+    await visualSwitch(bonko.page).click();
+    assert.equal(await visualSwitch(bonko.page).getAttribute('aria-checked'), 'true');
+    await leaveSettings(bonko.page);
+  });
+
+  after(async () => {
+    await tray?.stop();
+    await session?.stop();
+  });
+
+  test('the docked icon shows the badge while the nag is unanswered, and loses it on input', async () => {
+    const digest = async () => (await tray.pixels(icon)).digest;
+    const spy = await installBridgeSpy(bonko.page);
+    await movePointer(session.display, 10, 10);
+    await waitFor(async () => (await nagsPlayed(spy)).length >= 1, { what: 'a nag', timeoutMs: 60_000 });
+    await waitFor(async () => (await digest()) !== plainPixels, { what: 'the badged icon', timeoutMs: 5_000 });
+    await movePointer(session.display, 20, 10);
+    await waitFor(async () => (await digest()) === plainPixels, { what: 'the plain icon again', timeoutMs: 10_000 });
   });
 });
 

@@ -1,31 +1,18 @@
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
 #include "platform/platform.h"
 #include "shell/log_categories.h"
+#include "shell/status_notifier_watcher_linux.h"
 #include "shell/tray_host_watch.h"
 
 namespace bonko {
 namespace {
 
-constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
 constexpr int kXembedPollMs = 2000;
 // How often the session bus connection is looked at: a lost one is replaced by
 // the platform (sessionBusConnectionName), and the icon then registered again.
 constexpr int kBusCheckMs = 2000;
-
-QDBusConnection liveSessionBus() {
-  const std::string name = sessionBusConnectionName();
-  return name.empty() ? QDBusConnection::sessionBus()
-                      : QDBusConnection(QString::fromStdString(name));
-}
-
-bool statusNotifierWatcherPresent(const QDBusConnection& bus) {
-  return bus.isConnected() && bus.interface() &&
-         bus.interface()->isServiceRegistered(QString::fromLatin1(kWatcherService)).value();
-}
 
 }  // namespace
 
@@ -71,8 +58,9 @@ bool TrayHostWatch::hostPresent() const {
 }
 
 void TrayHostWatch::Platform::watchBus() {
-  watcherWatch = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kWatcherService), bus,
-                                                       QDBusServiceWatcher::WatchForRegistration);
+  watcherWatch =
+      std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kStatusNotifierWatcherService), bus,
+                                            QDBusServiceWatcher::WatchForRegistration);
   QObject::connect(watcherWatch.get(), &QDBusServiceWatcher::serviceRegistered, &owner, [this] {
     xembedPoll.stop();
     emit owner.hostAppeared();

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "shell/log_categories.h"
 #include "shell/tray_host_watch.h"
 
 namespace bonko {
@@ -59,7 +60,12 @@ TrayIcon::TrayIcon(QIcon image, Handlers handlers)
 TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::build() {
-  icon_.reset();  // a panel that restarted gets a fresh registration
+  // A panel that restarted gets a fresh registration.
+  item_.reset();
+  icon_.reset();
+  item_ = StatusNotifierItem::registerWithWatcher({image_, attentionImage_, tooltip_, attention_},
+                                                  *menu_, [this] { handlers_.leftClick(); });
+  if (item_) return;
   icon_ = std::make_unique<QSystemTrayIcon>(attention_ ? attentionImage_ : image_);
   icon_->setContextMenu(menu_.get());
   if (!tooltip_.isEmpty()) icon_->setToolTip(tooltip_);
@@ -72,17 +78,22 @@ void TrayIcon::build() {
 
 void TrayIcon::setAttention(bool wanted) {
   attention_ = wanted;
+  if (item_) item_->setAttention(attention_);
   if (icon_) icon_->setIcon(attention_ ? attentionImage_ : image_);
 }
 
 void TrayIcon::showMessage(const AlertText& text) {
   if (icon_) {
     icon_->showMessage(fromUtf8(text.title), fromUtf8(text.body), image_, kMessageMs);
+  } else if (item_ && !toldNoMessages_) {
+    toldNoMessages_ = true;
+    qCWarning(lcTray) << "the StatusNotifierItem has no messages: the visual alert shows none";
   }
 }
 
 void TrayIcon::setTooltip(std::string_view text) {
   tooltip_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (item_) item_->setTooltip(tooltip_);
   if (icon_) icon_->setToolTip(tooltip_);
 }
 

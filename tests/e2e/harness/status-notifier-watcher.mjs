@@ -3,13 +3,19 @@
 // org.kde.StatusNotifierWatcher on the bus named by DBUS_SESSION_BUS_ADDRESS and
 // claims that a host is present, which is what makes a program export its tray
 // icon as a StatusNotifierItem. It records who registered what into a JSON file
-// (argv[2]) so that tests can find the item and talk to it directly.
+// (argv[2]) so that tests can find the item and talk to it directly. Like a
+// panel it also follows each item: it reads the item's status and images when
+// the item registers and again on each of the item's change signals, recording
+// the signals among the events.
+import { createHash } from 'node:crypto';
 import { renameSync, writeFileSync } from 'node:fs';
 import dbus from 'dbus-next';
 
 const WATCHER_NAME = 'org.kde.StatusNotifierWatcher';
 const WATCHER_PATH = '/StatusNotifierWatcher';
 const DEFAULT_ITEM_PATH = '/StatusNotifierItem';
+const ITEM_INTERFACE = 'org.kde.StatusNotifierItem';
+const ITEM_SIGNALS = ['NewStatus', 'NewIcon', 'NewAttentionIcon', 'NewToolTip'];
 
 const stateFile = process.argv[2];
 if (!stateFile) {
@@ -97,11 +103,53 @@ function registerItem(sender, argument) {
     : { service: argument || sender, path: DEFAULT_ITEM_PATH, sender };
   const key = itemKey(item);
   if (!items.some((known) => itemKey(known) === key)) {
-    items.push({ ...item, registeredAt: Date.now() });
+    const known = { ...item, registeredAt: Date.now() };
+    items.push(known);
     events.push({ event: 'item-registered', item: key, at: Date.now() });
     saveState();
     watcher.StatusNotifierItemRegistered(key);
     emitItemsChanged();
+    followItem(known);
+  }
+}
+
+// What a panel draws from: the status and, per image, its sizes and a digest of
+// its pixels (so that two images compare without the bytes in the state file).
+async function readShown(properties) {
+  const value = async (name) => (await properties.Get(ITEM_INTERFACE, name)).value;
+  const images = (pixmaps) =>
+    pixmaps.map(([width, height, bytes]) => ({
+      width,
+      height,
+      digest: createHash('sha256').update(bytes).digest('hex').slice(0, 16),
+    }));
+  return {
+    status: await value('Status'),
+    icon: images(await value('IconPixmap')),
+    attentionIcon: images(await value('AttentionIconPixmap')),
+  };
+}
+
+async function followItem(item) {
+  try {
+    const object = await bus.getProxyObject(item.service, item.path);
+    const properties = object.getInterface('org.freedesktop.DBus.Properties');
+    const itemInterface = object.getInterface(ITEM_INTERFACE);
+    const refresh = async () => {
+      Object.assign(item, await readShown(properties));
+      saveState();
+    };
+    for (const name of ITEM_SIGNALS) {
+      itemInterface.on(name, (...args) => {
+        events.push({ event: 'signal', signal: name, args, item: itemKey(item), at: Date.now() });
+        saveState();
+        refresh().catch((error) => console.error(`reading ${itemKey(item)}: ${error.message}`));
+      });
+    }
+    // Read after subscribing, so that no change between the two goes unseen.
+    await refresh();
+  } catch (error) {
+    console.error(`following ${itemKey(item)}: ${error.message}`);
   }
 }
 

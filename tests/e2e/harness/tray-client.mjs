@@ -45,16 +45,19 @@ export async function connectTrayClient(busAddress) {
     async menuPath(item) {
       return (await client.itemProperties(item)).Menu;
     },
+    // The item's com.canonical.dbusmenu interface, to call as a panel would.
+    async menu(item) {
+      const object = await proxy(item.service, await client.menuPath(item));
+      return object.getInterface(MENU_INTERFACE);
+    },
     // The whole menu tree: { id, properties, children }.
     async menuLayout(item) {
-      const object = await proxy(item.service, await client.menuPath(item));
-      const menu = object.getInterface(MENU_INTERFACE);
+      const menu = await client.menu(item);
       const [, root] = await menu.GetLayout(0, -1, []);
       return layoutNode(root);
     },
     async clickMenuEntry(item, entryId) {
-      const object = await proxy(item.service, await client.menuPath(item));
-      const menu = object.getInterface(MENU_INTERFACE);
+      const menu = await client.menu(item);
       await menu.AboutToShow(0).catch(() => {});
       await menu.Event(entryId, 'clicked', new dbus.Variant('i', 0), Math.floor(Date.now() / 1000) >>> 0);
     },

@@ -24,14 +24,32 @@ export function startTrayHost(root, { busAddress, delayMs = 0, name = 'tray-host
     process: null,
     stopped: false,
     ready: null,
-    // What the double has recorded: registered items (service, path, sender),
-    // hosts, and the events in order.
+    // What the double has recorded: registered items (service, path, sender,
+    // and once read, what each shows: status, icon, attentionIcon), hosts, and
+    // the events in order (the items' signals among them).
     state() {
       if (!existsSync(stateFile)) return { items: [], hosts: [], events: [] };
       return JSON.parse(readFileSync(stateFile, 'utf8'));
     },
     waitForItem({ timeoutMs = 30_000 } = {}) {
       return waitFor(() => handle.state().items[0], { timeoutMs, what: 'a StatusNotifierItem registration' });
+    },
+    // The first item once the double has read what it shows and `wanted` holds for that.
+    waitForShown(wanted, { timeoutMs = 30_000, what = 'the item to show' } = {}) {
+      return waitFor(
+        () => {
+          const item = handle.state().items[0];
+          return item?.status !== undefined && wanted(item) ? item : null;
+        },
+        { timeoutMs, what },
+      );
+    },
+    // The arguments of each signal `name` the items sent, in order.
+    signals(name) {
+      return handle
+        .state()
+        .events.filter((event) => event.event === 'signal' && event.signal === name)
+        .map((event) => event.args);
     },
     async stop() {
       handle.stopped = true;
