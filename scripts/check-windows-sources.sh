@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks every backend source that goes into the Windows program with the MinGW
 # compiler: full parsing and type checking (-fsyntax-only), against this machine's
-# Qt 6, PortAudio and FFmpeg headers. There is no Qt for Windows here to link
+# Qt 6, PortAudio, FFmpeg and libebur128 headers. There is no Qt for Windows here to link
 # against; this catches a wrong include, a POSIX call, a wide/narrow string mix-up
 # or a misused Win32 API in the files no Linux build compiles, before a Windows
 # build does. The files that need no Qt are built and run under Wine as well
@@ -20,6 +20,7 @@ headers=$(mktemp -d "${TMPDIR:-/tmp}/bonko-win-headers.XXXXXX")
 trap 'rm -rf "$headers"' EXIT
 ln -s /usr/include/nlohmann "$headers/nlohmann"
 ln -s /usr/include/portaudio.h "$headers/portaudio.h"
+ln -s /usr/include/ebur128.h "$headers/ebur128.h"
 for library in libavformat libavcodec libavutil libswresample; do
   ln -s "$arch_include/$library" "$headers/$library"
 done

@@ -10,6 +10,7 @@ BUILD_PACKAGES=(
   libx11-dev libxss-dev libxcb1-dev libudev-dev
   libwayland-dev libwayland-bin wayland-protocols  # the compositor idle notification, generated at build time
   portaudio19-dev libasound2-dev libpulse-dev
+  libebur128-dev  # each sound's loudness (audio/loudness_meter)
   make nasm  # the static FFmpeg built from Debian's source package (build-ffmpeg.sh)
   nlohmann-json3-dev libgtest-dev libgmock-dev
   python3

@@ -31,7 +31,8 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${host_
 # them the audio folder's threads, decoder, output and microphone are built and
 # tested too. Without, they are left out.
 set(BONKO_WIN32_AUDIO_LIBS "" CACHE PATH "Prefix of PortAudio and FFmpeg built for Windows")
-if(BONKO_WIN32_AUDIO_LIBS AND EXISTS ${BONKO_WIN32_AUDIO_LIBS}/lib/libavformat.a)
+if(BONKO_WIN32_AUDIO_LIBS AND EXISTS ${BONKO_WIN32_AUDIO_LIBS}/lib/libavformat.a
+   AND EXISTS ${BONKO_WIN32_AUDIO_LIBS}/lib/libebur128.a)
   set(libs ${BONKO_WIN32_AUDIO_LIBS}/lib)
   add_library(bonko_ffmpeg INTERFACE)
   add_library(bonko::ffmpeg ALIAS bonko_ffmpeg)
@@ -43,8 +44,12 @@ if(BONKO_WIN32_AUDIO_LIBS AND EXISTS ${BONKO_WIN32_AUDIO_LIBS}/lib/libavformat.a
   add_library(bonko::portaudio ALIAS bonko_portaudio)
   target_include_directories(bonko_portaudio SYSTEM INTERFACE ${BONKO_WIN32_AUDIO_LIBS}/include)
   target_link_libraries(bonko_portaudio INTERFACE ${libs}/libportaudio.a winmm ole32 uuid)
+  add_library(bonko_ebur128 INTERFACE)
+  add_library(bonko::ebur128 ALIAS bonko_ebur128)
+  target_include_directories(bonko_ebur128 SYSTEM INTERFACE ${BONKO_WIN32_AUDIO_LIBS}/include)
+  target_link_libraries(bonko_ebur128 INTERFACE ${libs}/libebur128.a)
 else()
-  message(STATUS "No PortAudio and FFmpeg for Windows in '${BONKO_WIN32_AUDIO_LIBS}': the audio "
+  message(STATUS "No PortAudio, FFmpeg and libebur128 for Windows in '${BONKO_WIN32_AUDIO_LIBS}': the audio "
                  "threads are left out (scripts/build-win32-audio-libs.sh builds them)")
 endif()
 

@@ -36,6 +36,8 @@ export interface FeatureConfig {
   quietDuringPresentations?: boolean;
   /** Whether each nag and detector sound also shows on the desktop; false when left out. */
   visualAlert?: boolean;
+  /** Whether each sound is brought to the default sound's loudness; true when left out. */
+  evenLoudness?: boolean;
 }
 
 /** What the desktop asks of programs, which the page's defaults follow. */

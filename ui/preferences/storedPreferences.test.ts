@@ -216,6 +216,7 @@ describe("readStoredPreferences", () => {
     visualAlertChoice: null,
     volume: 100,
     output: { id: "", name: "" },
+    isEvenLoudness: true,
   };
 
   it("gives the defaults for absent or empty keys", () => {
@@ -238,6 +239,7 @@ describe("readStoredPreferences", () => {
           bonko_volume: "",
           bonko_output: "",
           bonko_output_name: "",
+          bonko_even_loudness: "",
         }),
       ),
     ).toStrictEqual(defaults);
@@ -259,6 +261,7 @@ describe("readStoredPreferences", () => {
       "bonko_volume",
       "bonko_output",
       "bonko_output_name",
+      "bonko_even_loudness",
     ];
     const stored = readStoredPreferences(storageOf(Object.fromEntries(keys.map((key) => [key, garbage]))));
     expect(stored).toStrictEqual({ ...defaults, library: { sounds: SOUND_CATALOGUE, damagedText: garbage } });
@@ -277,6 +280,7 @@ describe("readStoredPreferences", () => {
         bonko_volume: "35",
         bonko_output: "alsa_output.usb-Desk_Speakers-00.analog-stereo",
         bonko_output_name: "Desk Speakers",
+        bonko_even_loudness: "false",
         bonko_library: '{"deleted":["goat"],"imported":[{"id":"x7k2q","name":"clip.wav","file":"/tmp/clip.wav"}]}',
       }),
     );
@@ -290,6 +294,7 @@ describe("readStoredPreferences", () => {
       visualAlertChoice: false,
       volume: 35,
       output: { id: "alsa_output.usb-Desk_Speakers-00.analog-stereo", name: "Desk Speakers" },
+      isEvenLoudness: false,
     });
     expect(readStoredPreferences(storageOf({ bonko_visual_alert: "true" })).visualAlertChoice).toBe(true);
     expect(stored.library.sounds.map((entry) => entry.id)).toStrictEqual([

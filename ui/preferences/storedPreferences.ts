@@ -25,6 +25,7 @@ export const STORAGE_KEYS = {
   volume: "bonko_volume",
   output: "bonko_output",
   outputName: "bonko_output_name",
+  evenLoudness: "bonko_even_loudness",
 } as const;
 
 export const DEFAULT_IDLE_THRESHOLD = 180;
@@ -62,6 +63,8 @@ export interface StoredPreferences {
   /** Bonko's own volume, 0 to 100 percent of the sound as it is. */
   volume: number;
   output: OutputChoice;
+  /** Every sound brought to the default sound's loudness. */
+  isEvenLoudness: boolean;
 }
 
 /**
@@ -192,6 +195,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     visualAlertChoice: parseStoredChoice(storage.getItem(STORAGE_KEYS.visualAlert)),
     volume: parseVolume(storage.getItem(STORAGE_KEYS.volume)),
     output: parseOutputChoice(storage.getItem(STORAGE_KEYS.output), storage.getItem(STORAGE_KEYS.outputName)),
+    isEvenLoudness: parseStoredSwitch(storage.getItem(STORAGE_KEYS.evenLoudness)),
   };
 }
 

@@ -41,6 +41,7 @@ function show(start: Start = {}) {
     const [isHigherContrast, setIsHigherContrast] = useState(false);
     const [volume, setVolume] = useState(100);
     const [output, setOutput] = useState({ id: "", name: "" });
+    const [isEvenLoudness, setIsEvenLoudness] = useState(true);
     return (
       <SettingsView
         backend={fakeBackend().backend}
@@ -72,6 +73,7 @@ function show(start: Start = {}) {
         }}
         alerts={{ isVisualAlertEnabled, setIsVisualAlertEnabled }}
         soundOutput={{ volume, setVolume, output, setOutput }}
+        playback={{ isEvenLoudness, setIsEvenLoudness }}
         library={{ activeSoundId, setActiveSoundId, sounds, setSounds }}
         appearance={{
           theme: start.theme ?? "dark",
@@ -147,7 +149,7 @@ describe("custom threshold field", () => {
 });
 
 describe("switches", () => {
-  it.each(["Repeat Mode", "Slap Detection", "USB Sentinel"])("%s flips each press", (name) => {
+  it.each(["Repeat Mode", "Slap Detection", "USB Sentinel", "Even loudness"])("%s flips each press", (name) => {
     show();
     const control = screen.getByRole("switch", { name });
     const start = control.getAttribute("aria-checked");
@@ -157,12 +159,12 @@ describe("switches", () => {
     expect(control.getAttribute("aria-checked")).toBe(start);
   });
 
-  it("repeat mode starts on and the detectors off", () => {
+  it("repeat mode and even loudness start on and the detectors off", () => {
     show();
-    const states = ["Repeat Mode", "Slap Detection", "USB Sentinel"].map((name) =>
+    const states = ["Repeat Mode", "Slap Detection", "USB Sentinel", "Even loudness"].map((name) =>
       screen.getByRole("switch", { name }).getAttribute("aria-checked"),
     );
-    expect(states).toStrictEqual(["true", "false", "false"]);
+    expect(states).toStrictEqual(["true", "false", "false", "true"]);
   });
 });
 

@@ -33,6 +33,7 @@ import type {
   Appearance,
   DetectorSettings,
   IdleSettings,
+  PlaybackSettings,
   PresenceSettings,
   SoundOutputSettings,
 } from "./settingsGroups";
@@ -48,6 +49,7 @@ export interface SettingsViewProps {
   detectors: DetectorSettings;
   alerts: AlertSettings;
   soundOutput: SoundOutputSettings;
+  playback: PlaybackSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   slaps: number;
@@ -68,7 +70,8 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, alerts, soundOutput, library, appearance, slaps, statistics } = props;
+  const { backend, idle, presence, detectors, alerts, soundOutput, playback, library, appearance, slaps, statistics } =
+    props;
   const { onOpenHistory, onBack, onPreview } = props;
   const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
@@ -206,6 +209,12 @@ export function SettingsView(props: SettingsViewProps) {
         </SettingsSection>
 
         <SettingsSection icon={Music} iconClassName="text-rose-500" title="Roast Library">
+          <SwitchRow
+            title="Even loudness"
+            hint="Every sound as loud as the default one"
+            isOn={playback.isEvenLoudness}
+            setIsOn={playback.setIsEvenLoudness}
+          />
           <SoundLibrary backend={backend} {...library} />
         </SettingsSection>
 

@@ -47,6 +47,13 @@ export interface SoundOutputSettings {
   setOutput: (output: OutputChoice) => void;
 }
 
+/** How the sounds are played. */
+export interface PlaybackSettings {
+  /** Every sound at the loudness of the default one, or each as its file has it. */
+  isEvenLoudness: boolean;
+  setIsEvenLoudness: (on: boolean) => void;
+}
+
 export interface Appearance {
   /** Kept as stored: any text but "light" shows the dark look. */
   theme: string;

@@ -82,6 +82,7 @@ describe("start-up", () => {
           quietDuringCalls: true,
           quietDuringPresentations: true,
           visualAlert: false,
+          evenLoudness: true,
         },
       },
     ]);
@@ -283,9 +284,24 @@ describe("settings through the shell", () => {
         quietDuringCalls: true,
         quietDuringPresentations: true,
         visualAlert: false,
+        evenLoudness: true,
       },
     ]);
     expect(localStorage.getItem("bonko_sound")).toBe("goat");
+  });
+
+  it("even loudness turned off is pushed, stored and still off after a restart", async () => {
+    const fake = await openSettings();
+    fireEvent.click(screen.getByRole("switch", { name: "Even loudness" }));
+    await elapse(0);
+    expect(pushes(fake)).toMatchObject([{ evenLoudness: false }]);
+    expect(localStorage.getItem("bonko_even_loudness")).toBe("false");
+    cleanup();
+    const again = await start();
+    expect(again.callsOf("set_feature_config")[0]?.args).toMatchObject({ evenLoudness: false });
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(screen.getByRole("switch", { name: "Even loudness" }).getAttribute("aria-checked")).toBe("false");
   });
 
   it("a library change that leaves the active sound alone pushes nothing", async () => {
@@ -521,6 +537,7 @@ describe("settings and library across a restart", () => {
       quietDuringCalls: true,
       quietDuringPresentations: true,
       visualAlert: false,
+      evenLoudness: true,
     });
   });
 

@@ -63,7 +63,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   const { recordSlap } = statistics;
   const desktop = useDesktopPreferences(invoke);
   const settings = useSettingsState(stored, desktop.visualAlert);
-  const { idle, presence, detectors, alerts, soundOutput, library, appearance, visualAlertChoice } = settings;
+  const { idle, presence, detectors, alerts, soundOutput, playback, library, appearance, visualAlertChoice } = settings;
   // Nags, previews and the detectors all play this one.
   const sound = activeSound(library.sounds, library.activeSoundId);
 
@@ -86,6 +86,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     STORAGE_KEYS.quietDuringPresentations,
     storedSwitchText(presence.isQuietDuringPresentations),
   );
+  useStoredText(storage, STORAGE_KEYS.evenLoudness, storedSwitchText(playback.isEvenLoudness));
   useStoredSettings(storage, {
     idle,
     detectors,
@@ -133,7 +134,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
   });
 
   useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: statistics.nagsToday }, requestsTaken);
-  useFeaturePush(invoke, { detectors, presence, alerts, activeSound: sound });
+  useFeaturePush(invoke, { detectors, presence, alerts, playback, activeSound: sound });
   useSoundOutputPush(invoke, soundOutput);
 
   const isReady = useSplash(subscription !== "pending", invoke);

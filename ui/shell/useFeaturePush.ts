@@ -1,12 +1,13 @@
 import { useEffect } from "react";
 import type { PageBackend } from "../backend/client";
-import type { AlertSettings, DetectorSettings, PresenceSettings } from "../settings/settingsGroups";
+import type { AlertSettings, DetectorSettings, PlaybackSettings, PresenceSettings } from "../settings/settingsGroups";
 import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 
 export interface FeatureInputs {
   detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
   presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations">;
   alerts: Pick<AlertSettings, "isVisualAlertEnabled">;
+  playback: Pick<PlaybackSettings, "isEvenLoudness">;
   /** The one sound the detectors play. */
   activeSound: SoundEntry;
 }
@@ -18,10 +19,12 @@ export interface FeatureInputs {
  * detectors play from the list sent, which holds just the active sound, so a
  * library change that leaves the active sound alone sends nothing. The
  * presence switches ride along: the idle time the page polls depends on them;
- * so does the visual alert, which the backend shows for nags and detectors alike.
+ * so does the visual alert, which the backend shows for nags and detectors alike,
+ * and even loudness, which the backend applies to every sound it plays.
  */
 export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInputs): void {
-  const { detectors, presence, alerts, activeSound } = inputs;
+  const { detectors, presence, alerts, playback, activeSound } = inputs;
+  const { isEvenLoudness } = playback;
   const { isVisualAlertEnabled } = alerts;
   const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled } = detectors;
   const { isQuietDuringCalls, isQuietDuringPresentations } = presence;
@@ -34,6 +37,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
       quietDuringCalls: isQuietDuringCalls,
       quietDuringPresentations: isQuietDuringPresentations,
       visualAlert: isVisualAlertEnabled,
+      evenLoudness: isEvenLoudness,
     }).catch((err: unknown) => {
       console.error(err);
     });
@@ -46,5 +50,6 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
     isQuietDuringCalls,
     isQuietDuringPresentations,
     isVisualAlertEnabled,
+    isEvenLoudness,
   ]);
 }

@@ -5,6 +5,7 @@ import type {
   Appearance,
   DetectorSettings,
   IdleSettings,
+  PlaybackSettings,
   PresenceSettings,
   SoundOutputSettings,
 } from "../settings/settingsGroups";
@@ -17,6 +18,7 @@ export interface SettingsState {
   detectors: DetectorSettings;
   alerts: AlertSettings;
   soundOutput: SoundOutputSettings;
+  playback: PlaybackSettings;
   library: SoundLibraryState;
   appearance: Appearance;
   /** The visual alert as the user chose it, null before any choice: what is stored. */
@@ -45,6 +47,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [isHigherContrast, setIsHigherContrast] = useState(stored.isHigherContrast);
   const [volume, setVolume] = useState(stored.volume);
   const [output, setOutput] = useState(stored.output);
+  const [isEvenLoudness, setIsEvenLoudness] = useState(stored.isEvenLoudness);
 
   return {
     idle: { idleThreshold, setIdleThreshold, isRepeatEnabled, setIsRepeatEnabled },
@@ -68,6 +71,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
     },
     visualAlertChoice,
     soundOutput: { volume, setVolume, output, setOutput },
+    playback: { isEvenLoudness, setIsEvenLoudness },
     library: { activeSoundId, setActiveSoundId, sounds, setSounds },
     appearance: {
       theme,

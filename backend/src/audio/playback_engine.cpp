@@ -35,6 +35,7 @@ void PlaybackEngine::handle(const PlaybackCommand& command) {
   if (!play) return;
   source_ = open_(*play, output_.format());
   if (!source_) return;
+  gain_ = play->gain;
   if (std::string missing = output_.begin(play->file.stem().string()); !missing.empty()) {
     source_.reset();
     if (outputMissing_) outputMissing_(missing);
@@ -63,6 +64,7 @@ void PlaybackEngine::topUp() {
       }
       decodedBegin_ = 0;
       decodedEnd_ = got.frames * channels;
+      applyGain(std::span(decoded_.data(), decodedEnd_));
       // A short read stopped at the decoder's share of work (a stretch of the file
       // that gives no sound, say): the queue gets a look before the next one.
       decoderBehind_ = !got.finished && decodedEnd_ < decoded_.size();
@@ -75,6 +77,11 @@ void PlaybackEngine::topUp() {
     }
     if (decoderBehind_) return;
   }
+}
+
+void PlaybackEngine::applyGain(std::span<float> samples) const {
+  if (gain_ == 1.0F) return;
+  for (float& sample : samples) sample *= gain_;
 }
 
 void PlaybackEngine::stopCurrent() {

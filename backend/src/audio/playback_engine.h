@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class PlaybackEngine {
 
  private:
   void stopCurrent();
+  // The sound's own gain, on samples just decoded.
+  void applyGain(std::span<float> samples) const;
 
   AudioOutput& output_;
   SoundOpener open_;
@@ -51,6 +54,7 @@ class PlaybackEngine {
   std::size_t decodedBegin_ = 0;
   std::size_t decodedEnd_ = 0;
   bool decoderBehind_ = false;
+  float gain_ = 1.0F;
 };
 
 // Told why a sound was given up on an unexpected failure (a decoder or output library

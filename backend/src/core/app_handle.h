@@ -6,6 +6,7 @@
 
 #include "core/audio_state.h"
 #include "core/feature_state.h"
+#include "core/loudness_book.h"
 #include "core/playback_requests.h"
 #include "core/sound_lookup.h"
 #include "core/sound_output.h"
@@ -34,6 +35,9 @@ struct ManagedStates {
   // Set by the window shell before any background thread starts; callable from
   // any thread.
   std::function<void(const std::string& event, const std::string& payloadJson)> emitToPage;
+  // Each sound's loudness and the gain it plays at; set, with the plays' gain,
+  // before the page can ask for a sound. None: every sound plays as it is.
+  std::shared_ptr<LoudnessBook> loudness;
   // Likewise: a detector's sound was asked for, for the visual alert.
   std::function<void(AlertCause cause)> detectorSounded;
 };
@@ -49,6 +53,7 @@ class AppHandle {
   const SoundSearchDirs& soundDirs() const { return states_->soundDirs; }
   PlaybackRequests& plays() const { return states_->plays; }
   OutputDevices& outputs() const { return states_->outputs; }
+  LoudnessBook* loudness() const { return states_->loudness.get(); }
   void emitToPage(const std::string& event, const std::string& payloadJson = "null") const {
     if (states_->emitToPage) states_->emitToPage(event, payloadJson);
   }

@@ -247,6 +247,10 @@ Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
   auto visual = reader.optionalBool("visualAlert", false);
   if (auto* err = std::get_if<ArgsError>(&visual)) return *err;
   config.visualAlert = std::get<bool>(visual);
+
+  auto even = reader.optionalBool("evenLoudness", true);
+  if (auto* err = std::get_if<ArgsError>(&even)) return *err;
+  config.evenLoudness = std::get<bool>(even);
   return config;
 }
 

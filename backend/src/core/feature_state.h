@@ -24,6 +24,9 @@ struct FeatureConfig {
   // "Visual alert": each nag and detector sound also shows on the desktop. Read
   // only by the command handlers, like the presence switches; off when not said.
   bool visualAlert = false;
+  // "Even loudness": each sound is brought to the default sound's level. Kept by
+  // the loudness book (`ManagedStates::loudness`); on when not said.
+  bool evenLoudness = true;
 };
 
 // The detectors' settings as last pushed by the page. The detectors read the three

@@ -47,6 +47,7 @@ struct PlaybackRequests::Shared {
   AudioState* audio = nullptr;
   EntryExists exists;
   PlaybackRequests::SoundFetch fetch;
+  PlaybackRequests::SoundGain gain;
   Timing timing;
   // Counts every request: a lookup plays only what is still the newest.
   std::uint64_t generation = 0;
@@ -60,12 +61,19 @@ void lookUp(const std::shared_ptr<PlaybackRequests::Shared>& shared, const std::
             const SoundSearchDirs& dirs) {
   std::optional<std::filesystem::path> found;
   std::shared_ptr<const std::string> contents;
+  float gain = 1.0F;
+  PlaybackRequests::SoundGain gainOf;
+  {
+    std::lock_guard lock(shared->mutex);
+    gainOf = shared->gain;
+  }
   try {
     found = findSound(name, dirs, shared->exists);
     if (found && shared->fetch) contents = shared->fetch(*found);
+    if (found && gainOf) gain = gainOf(*found, contents);
   } catch (const std::exception&) {
     // Only memory can run out here: the sound then counts as not found, or is
-    // left for the playback thread to open.
+    // left for the playback thread to open, or plays as its file has it.
   }
   std::vector<Reply> replies;
   {
@@ -82,7 +90,7 @@ void lookUp(const std::shared_ptr<PlaybackRequests::Shared>& shared, const std::
         error = soundNotFoundError(name);
       } else if (shared->audio && it->generation == shared->generation &&
                  now - it->askedAt < shared->timing.longestLookup) {
-        error = shared->audio->send(PlayCommand{*found, contents});
+        error = shared->audio->send(PlayCommand{*found, contents, gain});
       }
       // One that was answered as taken stays so; a newer request replaced it anyway.
       if (!it->answered) replies.push_back({std::move(it->answer), std::move(error)});
@@ -176,6 +184,11 @@ std::optional<std::string> PlaybackRequests::stop() {
   }
   shared_->changed.notify_all();
   return error;
+}
+
+void PlaybackRequests::setSoundGain(SoundGain gain) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->gain = std::move(gain);
 }
 
 void PlaybackRequests::keepPatience() {

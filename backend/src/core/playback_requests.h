@@ -45,6 +45,11 @@ class PlaybackRequests {
   using SoundFetch =
       std::function<std::shared_ptr<const std::string>(const std::filesystem::path& file)>;
 
+  // The gain a found sound plays at (`PlayCommand::gain`), worked out on the
+  // lookup's thread from its file and, when read, its contents.
+  using SoundGain = std::function<float(const std::filesystem::path& file,
+                                        const std::shared_ptr<const std::string>& contents)>;
+
   PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs, EntryExists exists,
                    Timing timing, LookupRunner runLookup = onItsOwnThread, SoundFetch fetch = {});
   PlaybackRequests(AudioState& audio, const SoundSearchDirs& dirs, EntryExists exists = entryExists,
@@ -62,6 +67,9 @@ class PlaybackRequests {
   void play(const std::optional<std::string>& name, Answer answer);
 
   std::optional<std::string> stop();
+
+  // Set before the first play; until then (and without one) every sound plays at gain 1.
+  void setSoundGain(SoundGain gain);
 
   struct Shared;
 

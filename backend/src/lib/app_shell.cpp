@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "audio/ffmpeg_sound.h"
+#include "audio/loudness_meter.h"
 #include "audio/microphone_thread.h"
 #include "audio/playback_thread.h"
 #include "core/interface_size.h"
@@ -23,6 +24,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStore, "bonko.store")
 Q_LOGGING_CATEGORY(lcAutostart, "bonko.autostart")
+Q_LOGGING_CATEGORY(lcSound, "bonko.sound")
 
 // In the same data folder as the web profile, beside its `webengine` folder.
 std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
@@ -60,6 +62,18 @@ class TrayMessages final : public DesktopNotifier {
  private:
   const std::unique_ptr<TrayIcon>& tray_;
 };
+
+// Each sound's loudness, kept beside the page's store; the default sound, found
+// as a play finds it, is the level the others are brought to.
+std::shared_ptr<LoudnessBook> makeLoudnessBook(const SoundSearchDirs& dirs) {
+  return std::make_shared<LoudnessBook>(LoudnessBook::Links{
+      .measure = measureLoudness,
+      .stampOf = fileStampOf,
+      .reference = [dirs] { return findSound(kDefaultSound, dirs, entryExists); },
+      .files = storeFilesInDataFolder(),
+      .log = [](const std::string& line) { qCWarning(lcSound, "%s", line.c_str()); },
+  });
+}
 
 void runPlaybackThread(Receiver<PlaybackCommand> commands, const AppHandle& app) {
   // On the sound library's thread: the list is kept for the page's asking and
@@ -134,6 +148,13 @@ std::optional<std::string> AppShell::buildTray() {
 
 void AppShell::start(const AppContext& context, const AppHandle& app, ManagedStates& states,
                      bool startInTray, Receiver<PlaybackCommand> playbackQueue) {
+  // Before the bridge exists, so the page's first sound already has its gain.
+  states.loudness = makeLoudnessBook(states.soundDirs);
+  states.plays.setSoundGain(
+      [loudness = states.loudness](const std::filesystem::path& file,
+                                   const std::shared_ptr<const std::string>& contents) {
+        return loudness->gainFor(file, contents);
+      });
   storeFiles_ = storeFilesInDataFolder();
   store_ = std::make_unique<DurableStore>(
       *storeFiles_, [](const std::string& line) { qCWarning(lcStore, "%s", line.c_str()); });

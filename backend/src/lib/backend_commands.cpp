@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/tray_tooltip.h"
+#include "core/utf8_path.h"
 
 namespace bonko {
 
@@ -53,6 +54,7 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
   presenceSwitches_ = PresenceSwitches{.quietDuringCalls = config.quietDuringCalls,
                                        .quietDuringPresentations = config.quietDuringPresentations};
   alerts_.setEnabled(config.visualAlert);
+  if (auto* loudness = app_.loudness()) loudness->setEven(config.evenLoudness);
   app_.features().update(std::move(config));
   // From the switches as received, not read back: a detector may not see them
   // yet, the tooltip should.
@@ -106,7 +108,12 @@ void BackendCommands::unlisten(const std::string& event, std::uint64_t id) {
 void BackendCommands::openFileDialog(OpenDialogArgs args, ReplySink done) {
   // The sink is shared: `chosen` may run later, or never when the dialog fails.
   auto sink = std::make_shared<ReplySink>(std::move(done));
-  auto error = dialogs_.chooseFile(args, [sink](std::optional<std::string> path) {
+  auto error = dialogs_.chooseFile(args, [app = app_, sink](std::optional<std::string> path) {
+    // A chosen file is most likely to be added to the library and played soon:
+    // measured now, in the background, its first play already has its gain.
+    if (path) {
+      if (auto* loudness = app.loudness()) loudness->measureSoon(pathFromUtf8(*path));
+    }
     (*sink)(CommandReply::success(path ? nlohmann::json(*path) : nlohmann::json(nullptr)));
   });
   if (error) (*sink)(CommandReply::failure(*error));

@@ -64,6 +64,23 @@ TEST_F(PlaybackEngineTest, ANewVolumeReachesTheOutputAndThePlayingSoundGoesOn) {
   EXPECT_EQ(output.titles, (std::vector<std::string>{"a"}));
 }
 
+TEST_F(PlaybackEngineTest, EverySampleOfASoundIsMultipliedByItsGain) {
+  engine.handle(PlayCommand{.file = "a.mp3", .gain = 0.5F});
+  playToEnd();
+  std::vector<float> halved = samplesOf(1, 0, 120);
+  for (float& sample : halved) sample *= 0.5F;
+  EXPECT_EQ(output.written(), halved);
+  // The next sound has a gain of its own.
+  output.drain();
+  const std::size_t before = output.written().size();
+  engine.handle(PlayCommand{"b.mp3"});
+  playToEnd();
+  const std::vector<float> written = output.written();
+  EXPECT_EQ(
+      std::vector<float>(written.begin() + static_cast<std::ptrdiff_t>(before), written.end()),
+      samplesOf(2, 0, 70));
+}
+
 TEST_F(PlaybackEngineTest, ASecondPlayCutsTheFirstBeforeItStarts) {
   engine.handle(PlayCommand{"a.mp3"});
   engine.handle(PlayCommand{"b.mp3"});

@@ -218,6 +218,20 @@ TEST(CommandDispatch, DecodesArgumentValues) {
                               handlers)
                   .ok);
   EXPECT_TRUE(handlers.config->visualAlert);
+  // Even loudness is on unless the page turns it off.
+  EXPECT_TRUE(handlers.config->evenLoudness);
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
+                              R"("sounds":[],"evenLoudness":false})",
+                              handlers)
+                  .ok);
+  EXPECT_FALSE(handlers.config->evenLoudness);
+  EXPECT_FALSE(dispatchCommand("main", "set_feature_config",
+                               R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
+                               R"("sounds":[],"evenLoudness":"off"})",
+                               handlers)
+                   .ok);
+  EXPECT_FALSE(handlers.config->evenLoudness);
 }
 
 // Told on the calling thread as the nag is asked for, whether or not its sound

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <system_error>
@@ -220,6 +221,33 @@ TEST(PlaybackRequests, APlayCarriesWhatTheLookupRead) {
   EXPECT_EQ(std::get<PlayCommand>(*second).file, fs::path("/res/huge.wav"));
   EXPECT_EQ(std::get<PlayCommand>(*second).contents, nullptr);
   EXPECT_FALSE(receiver.tryReceive());  // big.wav is nowhere
+}
+
+// The gain is worked out on the lookup's thread, from the file found and what was
+// read of it; a gain that cannot be worked out leaves the sound as it is.
+TEST(PlaybackRequests, APlayCarriesTheGainOfTheSoundFound) {
+  auto [sender, receiver] = makeChannel<PlaybackCommand>();
+  AudioState audio(sender);
+  const SoundSearchDirs dirs{fs::path("/res"), std::nullopt, std::nullopt};
+  PlaybackRequests plays(
+      audio, dirs, [](const fs::path&) { return true; },
+      [](const std::function<void()>& lookup) { lookup(); },
+      [](const fs::path& path) { return std::make_shared<const std::string>(path.string()); });
+  const auto gainOfNext = [&receiver]() {
+    auto command = receiver.tryReceive();
+    return command ? std::get<PlayCommand>(*command).gain : -1.0F;
+  };
+  plays.play("fart.mp3", {});
+  EXPECT_EQ(gainOfNext(), 1.0F);  // before any gain is set
+  plays.setSoundGain(
+      [](const fs::path& file, const std::shared_ptr<const std::string>& contents) -> float {
+        if (file == "/res/odd.mp3") throw std::bad_alloc();
+        return contents && *contents == file.string() ? 0.25F : 9.0F;
+      });
+  plays.play("fart.mp3", {});
+  EXPECT_EQ(gainOfNext(), 0.25F);
+  plays.play("odd.mp3", {});
+  EXPECT_EQ(gainOfNext(), 1.0F);
 }
 
 TEST(PlaybackRequests, ALookupThatCannotStartIsRefusedAndTheNextTries) {

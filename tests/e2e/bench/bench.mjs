@@ -21,10 +21,17 @@
 //   store   100 changes to the durable store as the page sends them (store_values), each
 //           answered once it is on disk (fsync'd and renamed into place), with a year of
 //           history in the store; the time on the main thread is that less a bare round trip
-import { statSync } from 'node:fs';
-import { join } from 'node:path';
+//   loudness  measuring a minute of audio (bonko_loudness_bench, beside the unit tests);
+//           play_sound asked -> sound at the sink for 10 new files (measured before their
+//           first play) and again (measured); the same for 5 minute-long files (too long
+//           to measure first: played as they are, measured afterwards); CPU over 30 s
+//           hidden as at log-in, for this build and for BONKO_BASELINE_BINARY when set
+import { mkdirSync, statSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { PAGE_URL_PREFIX } from '../harness/bonko.mjs';
+import { bonkoBinary } from '../harness/paths.mjs';
+import { runCommand } from '../harness/run-command.mjs';
 import { startEnvironment } from '../harness/environment.mjs';
 import { clapSamples } from '../harness/microphone-feed.mjs';
 import { MIC_SOURCE_NAME } from '../harness/pulseaudio.mjs';
@@ -36,7 +43,7 @@ import { clickTrayIcon, waitPastSplash } from '../page-session.mjs';
 import { cpuOver, memoryNow } from './process-usage.mjs';
 import { median, percentile, spread } from './stats.mjs';
 
-const SECTIONS = ['start', 'bridge', 'rest', 'sound', 'clap', 'store'];
+const SECTIONS = ['start', 'bridge', 'rest', 'sound', 'clap', 'store', 'loudness'];
 const chosen = process.argv[2] ? process.argv[2].split(',') : SECTIONS;
 const unknown = chosen.filter((name) => !SECTIONS.includes(name));
 if (unknown.length) throw new Error(`unknown section ${unknown.join(', ')}; known: ${SECTIONS.join(', ')}`);
@@ -353,7 +360,83 @@ async function storeSection(session) {
   }
 }
 
-const run = { start: startSection, bridge: bridgeSection, rest: restSection, sound: soundSection, clap: clapSection, store: storeSection };
+// play_sound asked -> the first loud 10 ms at the sink.
+async function firstSound(page, recorder, name) {
+  const from = recorder.frames();
+  const askedAt = await page.evaluate(() => performance.timeOrigin + performance.now());
+  await invoke(page, 'play_sound', { name });
+  return recorder.frameTime(await recorder.waitForSound(from)) - askedAt;
+}
+
+async function loudnessSection(session) {
+  console.log('loudness');
+  const meter = join(dirname(bonkoBinary), 'tests', 'audio', 'bonko_loudness_bench');
+  const folder = join(session.root, 'loudness');
+  mkdirSync(folder);
+  const measured = await runCommand(meter, [folder], { timeoutMs: 120_000 });
+  if (measured.code !== 0) throw new Error(`${meter} failed: ${measured.stdout}${measured.stderr}`);
+  for (const line of measured.stdout.trim().split('\n')) {
+    console.log(`  measuring ${line}`);
+    const [format, figure] = line.split(': ');
+    record(`measuring a minute of ${format}`, figure.replace(/ per minute of audio.*/, ''), 'reported');
+  }
+
+  const recorder = await startRecorder(session);
+  const bonko = await session.launchBonko({ args: ['--minimized'] });
+  try {
+    await bonko.bridgeReady();
+    await waitPastSplash(bonko.page);
+    const quiet = async () => {
+      await invoke(bonko.page, 'stop_sound', {});
+      await recorder.waitForSilence(recorder.frames(), { quietMs: 200 });
+    };
+    // The default sound is the level the others are brought to: measured once, first.
+    await quiet();
+    await firstSound(bonko.page, recorder, 'bonkooo.mp3');
+    const first = [];
+    const again = [];
+    for (let i = 0; i < 10; i += 1) {
+      const file = writeToneWav(join(folder, `new-${i}.wav`), { frequency: 300 + 37 * i, seconds: 2 });
+      await quiet();
+      first.push(await firstSound(bonko.page, recorder, file));
+      await quiet();
+      again.push(await firstSound(bonko.page, recorder, file));
+    }
+    const longFirst = [];
+    for (let i = 0; i < 5; i += 1) {
+      const file = writeToneWav(join(folder, `long-${i}.wav`), { frequency: 300 + 41 * i, seconds: 60, rate: 22_050 });
+      await quiet();
+      longFirst.push(await firstSound(bonko.page, recorder, file));
+    }
+    await quiet();
+    console.log(`  a new 2 s file, first play, x10: ${spread(first)}`);
+    console.log(`  the same files played again (measured), x10: ${spread(again)}`);
+    console.log(`  a new 60 s file, first play (played as it is, measured afterwards), x5: ${spread(longFirst)}`);
+    record('new sound: first play -> sound, median', `${median(first).toFixed(1)} ms`, '');
+    record('the same sound again -> sound, median', `${median(again).toFixed(1)} ms`, '');
+    record('delay a new short sound adds to its first play', `${(median(first) - median(again)).toFixed(1)} ms`, '≤ 30 ms');
+    record('delay a new long sound adds to its first play', `${(median(longFirst) - median(again)).toFixed(1)} ms`, '≤ 30 ms');
+  } finally {
+    await bonko.stop();
+    await recorder.stop();
+  }
+
+  const builds = [['this build', bonkoBinary]];
+  if (process.env.BONKO_BASELINE_BINARY) builds.push(['baseline', process.env.BONKO_BASELINE_BINARY]);
+  for (const [label, binary] of builds) {
+    const resting = session.spawnBonko({ binary, args: ['--minimized'] });
+    try {
+      await sleep(5_000 + SETTLE_MS);
+      const cpu = await cpuOver(resting.pid, CPU_MS);
+      printUsage(`at rest, ${label}, hidden as at log-in`, cpu);
+      record(`CPU hidden at rest, ${label}`, `${cpu.total.toFixed(2)} %`, '≤ 0.15 %');
+    } finally {
+      await resting.stop({ signal: 'SIGTERM', timeoutMs: 10_000 });
+    }
+  }
+}
+
+const run = { start: startSection, bridge: bridgeSection, rest: restSection, sound: soundSection, clap: clapSection, store: storeSection, loudness: loudnessSection };
 const session = await startEnvironment();
 try {
   for (const name of SECTIONS.filter((section) => chosen.includes(section))) await run[name](session);

@@ -126,8 +126,8 @@ export async function startEnvironment({ trayHost = true, trayHostDelayMs = 0, x
       },
       // A start that is expected to end by itself (a second start hands over to
       // the running instance): the bare process, without the debugging client.
-      spawnBonko({ args = [], env = {} } = {}) {
-        const started = startProcess(bonkoBinary, args, { env: { ...baseEnv, ...env }, cwd: temp.path, name: 'bonko (again)' });
+      spawnBonko({ binary = bonkoBinary, args = [], env = {} } = {}) {
+        const started = startProcess(binary, args, { env: { ...baseEnv, ...env }, cwd: temp.path, name: 'bonko (again)' });
         launched.add({ stop: () => started.stop({ signal: 'SIGTERM', timeoutMs: 10_000 }) });
         return started;
       },

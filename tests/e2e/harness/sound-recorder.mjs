@@ -99,6 +99,8 @@ export async function startRecorder(session, { sink = SINK_NAME } = {}) {
         { timeoutMs, intervalMs: 5, what: 'silence at the sink' },
       );
     },
+    // The recording's samples (16-bit, one channel) from `from` to `to` (frames).
+    pcmBetween: (from, to) => Buffer.from(pcm().subarray(from * 2, Math.min(to, frames()) * 2)),
     // Waits until `to` has been recorded; then the loudest window in [from, to).
     async peakBetween(from, to) {
       await waitFor(() => frames() >= to, { timeoutMs: 20_000, intervalMs: 10, what: 'the recording to catch up' });
@@ -110,6 +112,24 @@ export async function startRecorder(session, { sink = SINK_NAME } = {}) {
   return recorder;
 }
 
+// A 16-bit WAV of `channels` channels around samples already in that layout.
+export function wavOf(data, { rate = 48_000, channels = 1 } = {}) {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + data.length, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(channels, 22);
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate * 2 * channels, 28);
+  header.writeUInt16LE(2 * channels, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(data.length, 40);
+  return Buffer.concat([header, data]);
+}
+
 // A mono 16-bit WAV holding a sine tone: sounds told apart by their length.
 export function writeToneWav(path, { frequency = 440, seconds = 1, rate = 48_000, amplitude = 0.5 } = {}) {
   const count = Math.round(seconds * rate);
@@ -117,19 +137,6 @@ export function writeToneWav(path, { frequency = 440, seconds = 1, rate = 48_000
   for (let i = 0; i < count; i += 1) {
     data.writeInt16LE(Math.round(amplitude * 32767 * Math.sin((2 * Math.PI * frequency * i) / rate)), i * 2);
   }
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  writeFileSync(path, Buffer.concat([header, data]));
+  writeFileSync(path, wavOf(data, { rate }));
   return path;
 }
