@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/desktop_notifier.h"
+#include "core/do_not_disturb.h"
 #include "core/idle_source.h"
 #include "core/presence.h"
 #include "core/store_files.h"
@@ -25,6 +26,11 @@ std::unique_ptr<IdleSource> makeIdleSource();
 // The presence sources this build knows for the running session, as one. Made on
 // the thread that runs the event loop: some answer from its messages.
 std::unique_ptr<PresenceSource> makePresenceSource();
+
+// The desktop's Do Not Disturb, followed through its change notification; null
+// where the platform has none. Made and asked on the thread that runs the event
+// loop.
+std::unique_ptr<DoNotDisturbSource> makeDoNotDisturbSource();
 
 // Now, on the two clocks the presence clock compares.
 PresenceTime presenceTimeNow();
