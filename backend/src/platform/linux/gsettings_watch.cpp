@@ -163,7 +163,8 @@ void GsettingsBooleanWatch::start() {
       {options_.tool, "monitor", schema_, key_},
       [this](const std::string& line) { monitorLine(line); }, [this] { monitorEnded(); });
   if (!monitor_) {
-    // No GLib tools: not a desktop with GSettings.
+    qCInfo(lcSettings, "No %s tool to follow %s %s with", options_.tool.c_str(), schema_.c_str(),
+           key_.c_str());
     givenUp_ = true;
     return;
   }

@@ -143,7 +143,7 @@ Setting notificationServerSetting() {
   return Setting{
       .service = service,
       .path = path,
-      .label = QStringLiteral("The notification server"),
+      .label = QStringLiteral("KDE's notification server"),
       .read = std::move(read),
       .replied = variantReply,
       .signalInterface = kPropertiesInterface,
