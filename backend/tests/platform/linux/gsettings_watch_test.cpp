@@ -55,8 +55,8 @@ class KeyfileSettings : public ::testing::Test {
   }
 
   static void set(bool banners) {
-    const std::string command = std::string("gsettings set ") + kSchema + " " + kKey + " " +
-                                (banners ? "true" : "false");
+    const std::string command =
+        std::string("gsettings set ") + kSchema + " " + kKey + " " + (banners ? "true" : "false");
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 

@@ -46,8 +46,9 @@ class SwitchDouble final : public QDBusVirtualObject {
     ++reads;
     QDBusConnection peer(connection);
     if (refuse) {
-      peer.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
-                                         QStringLiteral("no such property")));
+      peer.send(
+          message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                   QStringLiteral("no such property")));
     } else {
       peer.send(message.createReply(QVariant::fromValue(QDBusVariant(on.load()))));
     }
@@ -69,10 +70,10 @@ const Desktop kNotificationServer{
     .readMember = QStringLiteral("Get"),
     .changeSignal =
         [](bool on) {
-          auto signal = QDBusMessage::createSignal(
-              QStringLiteral("/org/freedesktop/Notifications"),
-              QStringLiteral("org.freedesktop.DBus.Properties"),
-              QStringLiteral("PropertiesChanged"));
+          auto signal =
+              QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                         QStringLiteral("PropertiesChanged"));
           signal << QStringLiteral("org.freedesktop.Notifications")
                  << QVariantMap{{QStringLiteral("Inhibited"), on}} << QStringList{};
           return signal;
@@ -154,9 +155,7 @@ class DoNotDisturbOnBus : public ::testing::TestWithParam<DesktopCase> {
   const Desktop& desktop() const { return *GetParam().desktop; }
   QDBusConnection doubleBus() const { return QDBusConnection(doubleName_); }
 
-  void appear() {
-    ASSERT_TRUE(doubleBus().registerService(desktop().service));
-  }
+  void appear() { ASSERT_TRUE(doubleBus().registerService(desktop().service)); }
   void leave() { ASSERT_TRUE(doubleBus().unregisterService(desktop().service)); }
   void announce(bool on) {
     double_.on = on;
@@ -264,9 +263,9 @@ TEST_F(DoNotDisturbSignals, OtherPropertiesChannelsAndRemovalsAreToldApart) {
   EXPECT_TRUE(xfconf->isOn()) << "another channel's property was taken for the switch";
 
   send(kNotificationServer.changeSignal(true));
-  auto otherProperty = QDBusMessage::createSignal(
-      kNotificationServer.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-      QStringLiteral("PropertiesChanged"));
+  auto otherProperty = QDBusMessage::createSignal(kNotificationServer.path,
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                  QStringLiteral("PropertiesChanged"));
   otherProperty << QStringLiteral("org.freedesktop.Notifications")
                 << QVariantMap{{QStringLiteral("Other"), false}} << QStringList{};
   send(otherProperty);
@@ -290,9 +289,9 @@ TEST_F(DoNotDisturbSignals, OtherPropertiesChannelsAndRemovalsAreToldApart) {
 
   // Invalidated rather than sent: read again, and a refused read is off.
   serverDouble_.refuse = true;
-  auto invalidated = QDBusMessage::createSignal(
-      kNotificationServer.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-      QStringLiteral("PropertiesChanged"));
+  auto invalidated = QDBusMessage::createSignal(kNotificationServer.path,
+                                                QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                QStringLiteral("PropertiesChanged"));
   invalidated << QStringLiteral("org.freedesktop.Notifications") << QVariantMap{}
               << QStringList{QStringLiteral("Inhibited")};
   send(invalidated);

@@ -53,8 +53,8 @@ class PrivateBus {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string tool = "dbus-daemon", session = "--session", nofork = "--nofork",
                 where = "--address=unix:tmpdir=/tmp", print = "--print-address=1";
-    char* argv[] = {tool.data(), session.data(), nofork.data(), where.data(), print.data(),
-                    nullptr};
+    char* argv[] = {tool.data(),  session.data(), nofork.data(),
+                    where.data(), print.data(),   nullptr};
     const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
