@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { Backend } from "../backend/client";
-import type { QuietWord } from "../backend/contract";
 import { clearsPlayingFlag, isNagDue } from "./nagRules";
+import { NOT_QUIET, type Quiet } from "./quiet";
 
 export const POLL_INTERVAL_MS = 1000;
 
@@ -19,15 +19,6 @@ export interface NagLoopInputs {
   /** Called for each poll that finds the user there, as its focus second is counted. */
   onActivePoll?: () => void;
 }
-
-/** Why Bonko keeps quiet, as the last poll heard it. */
-export interface Quiet {
-  reason: QuietWord | null;
-  /** With "hours": when they begin, "09:00". */
-  until: string | null;
-}
-
-export const NOT_QUIET: Quiet = { reason: null, until: null };
 
 export interface NagLoopState {
   idleSeconds: number;
