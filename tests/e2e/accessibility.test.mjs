@@ -176,7 +176,7 @@ const VIEWS = [
       await openSettings();
     },
   },
-  ...['Idle Detection', 'Alerts', 'Presence', 'Advanced Detection', 'Roast Library', 'Startup', 'Appearance'].map(
+  ...['Idle Detection', 'Alerts', 'Presence', 'Working Hours', 'Advanced Detection', 'Roast Library', 'Startup', 'Appearance'].map(
     (section) => ({
       name: `settings at ${section}`,
       async show() {
