@@ -16,7 +16,7 @@ import { runCommand } from './harness/run-command.mjs';
 import { waitFor } from './harness/wait.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
 import { serveXfconf } from './harness/xfconf-service.mjs';
-import { builtInSoundsMissing, chooseIdlePreset, startDashboard } from './page-session.mjs';
+import { builtInSoundsMissing, chooseIdlePreset, startDashboard, waitForDashboardTexts } from './page-session.mjs';
 import { assertNoNag, nagsSince, THRESHOLD_S } from './presence-nags.mjs';
 
 let session;
@@ -120,6 +120,8 @@ test(
     assert.ok(past.idleSeconds >= THRESHOLD_S + 2);
     await assertNoNag(spy, heldFrom, 'in Do Not Disturb');
     assert.equal((await status()).quiet, 'dnd', '--status');
+    const shown = await waitForDashboardTexts(bonko.page, (texts) => texts.quiet !== null, { what: 'the reason on the dashboard' });
+    assert.equal(shown.quiet, 'Quiet: Do Not Disturb');
 
     const releasedAt = Date.now();
     await notifications.setInhibited(false);
@@ -132,6 +134,7 @@ test(
     // Nothing was reset: not a whole threshold later.
     assert.ok(afterMs < THRESHOLD_S * 1000, `the nag came ${afterMs} ms after Do Not Disturb ended`);
     assert.equal((await reading()).quiet, null);
+    await waitForDashboardTexts(bonko.page, (texts) => texts.quiet === null, { what: 'the reason to leave the dashboard' });
   },
 );
 
