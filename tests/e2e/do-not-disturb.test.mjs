@@ -177,6 +177,34 @@ for (const { name, on, off } of DESKTOPS) {
   });
 }
 
+// As a quiet page sends it (detectors off); the page sends its own again
+// whenever one of its settings changes.
+async function setQuietInDoNotDisturb(on) {
+  const result = await bonko.invoke('set_feature_config', {
+    micEnabled: false,
+    micSensitivity: 0.5,
+    usbEnabled: false,
+    sounds: [],
+    quietInDoNotDisturb: on,
+  });
+  assert.equal(result.ok, true, `set_feature_config was rejected: ${result.error}`);
+}
+
+test('with "Quiet in Do Not Disturb" off the desktop\'s Do Not Disturb holds nothing', { timeout: 60_000 }, async (t) => {
+  await movePointer(session.display, 100, 200);
+  await notifications.setInhibited(true);
+  t.after(() => notifications.setInhibited(false));
+  await waitForQuiet('dnd', 'the reading to say Do Not Disturb');
+  await setQuietInDoNotDisturb(false);
+  t.after(() => setQuietInDoNotDisturb(true));
+  const free = await reading();
+  assert.equal(free.quiet, null);
+  assert.equal(free.nagsHeld, false);
+  assert.equal((await status()).quiet, null, '--status');
+  await setQuietInDoNotDisturb(true);
+  assert.equal((await reading()).quiet, 'dnd');
+});
+
 test('a notification server that leaves in Do Not Disturb leaves it off, said once in the log', { timeout: 60_000 }, async () => {
   await movePointer(session.display, 200, 200);
   await notifications.setInhibited(true);
