@@ -157,8 +157,8 @@ GsettingsBooleanWatch::~GsettingsBooleanWatch() = default;
 pid_t GsettingsBooleanWatch::monitorProcess() const { return monitor_ ? monitor_->process() : -1; }
 
 void GsettingsBooleanWatch::start() {
-  // The monitor first: a change made while the value is being read is then
-  // still heard.
+  // The monitor first: it is listening by the time the read has answered, or
+  // within milliseconds of it, so a change is missed only in that moment.
   monitor_ = ChildLines::start(
       {options_.tool, "monitor", schema_, key_},
       [this](const std::string& line) { monitorLine(line); }, [this] { monitorEnded(); });
