@@ -56,12 +56,13 @@ describe('with Bonko running', () => {
     await session?.stop();
   });
 
-  test('--status tells the pause, the idle time, today\'s nags, the storage and the sound output', async () => {
+  test('--status tells the pause, the idle time, today\'s nags, the storage, the sound output and why it keeps quiet', async () => {
     const now = await status(session);
-    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday', 'storage', 'volume', 'output']);
+    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday', 'storage', 'volume', 'output', 'quiet']);
     assert.equal(now.storage, 'ok');
     assert.equal(now.volume, 100);
     assert.equal(now.output, 'System default');
+    assert.equal(now.quiet, null);
     assert.equal(now.paused, false);
     assert.equal(now.pausedUntil, null);
     assert.ok(Number.isInteger(now.idleSeconds) && now.idleSeconds >= 0, JSON.stringify(now));

@@ -14,8 +14,10 @@ const installedBinary = process.env.BONKO_INSTALLED_BINARY;
 const PACKAGE = 'bonko';
 const DESKTOP_FILE = '/usr/share/applications/app.bonko.Bonko.desktop';
 // Libraries opened only when they happen to be installed, with a fallback
-// otherwise: Qt's X11 plugin takes themed cursors from libXcursor if it can.
-const OPTIONAL_PACKAGES = new Set(['libxcursor1']);
+// otherwise: Qt's X11 plugin takes themed cursors from libXcursor if it can, and
+// GNOME's Do Not Disturb is followed through GLib's gsettings tool (with the
+// settings backend it loads) where that is installed.
+const OPTIONAL_PACKAGES = new Set(['libxcursor1', 'libglib2.0-bin', 'dconf-gsettings-backend']);
 
 describe('the installed package', { skip: installedBinary ? false : 'BONKO_INSTALLED_BINARY is not set' }, () => {
   let harness;

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { libraryAnnouncement, nagAnnouncement, pauseAnnouncement, spokenDuration } from "./announcements";
+import type { Quiet } from "../nag/quiet";
+import {
+  libraryAnnouncement,
+  nagAnnouncement,
+  pauseAnnouncement,
+  quietAnnouncement,
+  spokenDuration,
+} from "./announcements";
 
 describe("spokenDuration", () => {
   it.each([
@@ -66,5 +73,22 @@ describe("libraryAnnouncement", () => {
     ["an id with no sound", { ...library, activeSoundId: "gone" }, null],
   ])("%s: %j", (_what, after, said) => {
     expect(libraryAnnouncement(library, after)).toBe(said);
+  });
+});
+
+describe("quietAnnouncement", () => {
+  const none: Quiet = { reason: null, until: null };
+  const call: Quiet = { reason: "call", until: null };
+  const dnd: Quiet = { reason: "dnd", until: null };
+  const hours: Quiet = { reason: "hours", until: "09:00" };
+  it.each<[string, Quiet, Quiet, string | null]>([
+    ["a call begins", none, call, "Quiet: in a call"],
+    ["a call becomes Do Not Disturb", call, dnd, "Quiet: Do Not Disturb"],
+    ["the hours end", none, hours, "Quiet until 09:00 (working hours)"],
+    ["new hours", hours, { reason: "hours", until: "08:00" }, "Quiet until 08:00 (working hours)"],
+    ["the hours begin", hours, none, "No longer quiet, watching again"],
+    ["nothing changed", dnd, { ...dnd }, null],
+  ])("%s", (_what, before, after, said) => {
+    expect(quietAnnouncement(before, after)).toBe(said);
   });
 });

@@ -4,6 +4,8 @@
 // nothing worth saying happened.
 
 import { formatClockTime } from "../dashboard/formatClockTime";
+import { quietLine } from "../dashboard/quietLine";
+import type { Quiet } from "../nag/quiet";
 
 const counted = (count: number, unit: string) => `${String(count)} ${unit}${count === 1 ? "" : "s"}`;
 
@@ -71,4 +73,12 @@ export function libraryAnnouncement(before: LibraryShown, after: LibraryShown): 
   if (before.activeSoundId === after.activeSoundId) return null;
   const chosen = after.sounds.find(({ id }) => id === after.activeSoundId);
   return chosen ? `Selected ${chosen.name}` : null;
+}
+
+/** The dashboard's quiet line when it changes, and its end. */
+export function quietAnnouncement(before: Quiet, after: Quiet): string | null {
+  const was = quietLine(before);
+  const is = quietLine(after);
+  if (was === is) return null;
+  return is ?? "No longer quiet, watching again";
 }

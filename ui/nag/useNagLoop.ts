@@ -1,8 +1,11 @@
 import { useEffect, useRef, useState } from "react";
 import type { Backend } from "../backend/client";
 import { clearsPlayingFlag, isNagDue } from "./nagRules";
+import { NOT_QUIET, type Quiet } from "./quiet";
 
 export const POLL_INTERVAL_MS = 1000;
+
+const sameQuiet = (a: Quiet, b: Quiet) => a.reason === b.reason && a.until === b.until;
 
 export interface NagLoopInputs {
   backend: Pick<Backend, "invoke">;
@@ -17,10 +20,16 @@ export interface NagLoopInputs {
   onNag?: (idleSeconds: number) => void;
   /** Called for each poll that finds the user there, as its focus second is counted. */
   onActivePoll?: () => void;
+  /**
+   * Called when the reason for keeping quiet changes, before a nag the same
+   * poll makes; a pause hides the reason but is no change of it.
+   */
+  onQuietChange?: (before: Quiet, after: Quiet) => void;
 }
 
 export interface NagLoopState {
   idleSeconds: number;
+  quiet: Quiet;
   nags: number;
   focusTime: number;
   isPlaying: boolean;
@@ -45,6 +54,11 @@ export interface NagLoopState {
  * looked at: while the page is hidden (in the tray, most of the day) they are
  * held back and shown at once when the page is shown again, so a hidden page
  * does not re-render every second.
+ *
+ * While the backend holds the nags (the desktop's Do Not Disturb, outside the
+ * working hours) the idle time counts on and is shown, but no nag is made and
+ * the idle period's last nag is forgotten, as in a pause: when the hold ends, a
+ * user idle past the threshold is nagged at once.
  */
 export function useNagLoop({
   backend,
@@ -55,12 +69,14 @@ export function useNagLoop({
   isPageVisible,
   onNag,
   onActivePoll,
+  onQuietChange,
 }: NagLoopInputs): NagLoopState {
   const [idleSeconds, setIdleSeconds] = useState(0);
   const [nags, setNags] = useState(0);
   const [focusTime, setFocusTime] = useState(0);
   const [isPlaying, setIsPlaying] = useState(false);
   const [lastNagIdle, setLastNagIdle] = useState(-1);
+  const [quiet, setQuiet] = useState<Quiet>(NOT_QUIET);
   const { invoke } = backend;
 
   // Read by the timer's polls, so that showing or hiding the page does not
@@ -77,10 +93,12 @@ export function useNagLoop({
   }, [isPageVisible]);
 
   // Read by the polls, so that new callbacks never restart the timer.
-  const counted = useRef({ onNag, onActivePoll });
+  const counted = useRef({ onNag, onActivePoll, onQuietChange });
   useEffect(() => {
-    counted.current = { onNag, onActivePoll };
-  }, [onNag, onActivePoll]);
+    counted.current = { onNag, onActivePoll, onQuietChange };
+  }, [onNag, onActivePoll, onQuietChange]);
+  // The reason as last heard from the backend, kept through a pause.
+  const heardQuiet = useRef<Quiet>(NOT_QUIET);
 
   // Outlives the timer, which is rebuilt as soon as a poll changes what it decides from.
   const isPolling = useRef(false);
@@ -103,6 +121,18 @@ export function useNagLoop({
       if (isShown.current) setIdleSeconds(seconds);
       else heldBack.current.idle = seconds;
     };
+    // Changes rarely, so it is set only when it does (also while hidden: the
+    // live region says it).
+    const showQuiet = (next: Quiet) => {
+      setQuiet((shown) => (sameQuiet(shown, next) ? shown : next));
+    };
+    const hearQuiet = (next: Quiet) => {
+      showQuiet(next);
+      const before = heardQuiet.current;
+      if (sameQuiet(before, next)) return;
+      heardQuiet.current = next;
+      counted.current.onQuietChange?.(before, next);
+    };
     const countFocus = () => {
       if (isShown.current) setFocusTime((count) => count + 1);
       else heldBack.current.focusGain += 1;
@@ -112,13 +142,16 @@ export function useNagLoop({
       if (isPaused) {
         // A pause ends the idle period; the backend is not asked anything.
         showIdle(0);
+        showQuiet(NOT_QUIET);
         setLastNag(-1);
         return;
       }
       try {
-        const idle = await invoke("get_idle_time");
+        const reading = await invoke("get_idle_time");
         if (isOutdated) return;
+        const idle = reading.idleSeconds;
         showIdle(idle);
+        hearQuiet({ reason: reading.quiet, until: reading.quietUntil });
         if (idle === 0) {
           // Only a nag made at the previous poll is cut short; a failed stop
           // leaves everything as it was, so the next active poll tries again.
@@ -128,6 +161,11 @@ export function useNagLoop({
           }
           countFocus();
           counted.current.onActivePoll?.();
+          setLastNag(-1);
+          return;
+        }
+        if (reading.nagsHeld) {
+          if (isPlaying && clearsPlayingFlag(idle, idleThreshold)) setPlaying(false);
           setLastNag(-1);
           return;
         }
@@ -159,5 +197,5 @@ export function useNagLoop({
     };
   }, [invoke, idleThreshold, isRepeatEnabled, isPaused, soundFile, isPlaying, lastNagIdle]);
 
-  return { idleSeconds, nags, focusTime, isPlaying, lastNagIdle };
+  return { idleSeconds, quiet, nags, focusTime, isPlaying, lastNagIdle };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { SOUND_CATALOGUE } from "../sounds/soundCatalogue";
+import { DEFAULT_WORKING_HOURS } from "./workingHours";
 import {
   parseIdleThreshold,
   parseInterfaceSize,
@@ -206,6 +207,8 @@ describe("readStoredPreferences", () => {
     activeSoundId: "default",
     isQuietDuringCalls: true,
     isQuietDuringPresentations: true,
+    isQuietInDoNotDisturb: true,
+    workingHours: DEFAULT_WORKING_HOURS,
     idleThreshold: 180,
     isRepeatEnabled: true,
     isMicSlapEnabled: false,

@@ -4,6 +4,7 @@
 
 import { INTERFACE_SIZES, type InterfaceSize } from "../backend/contract";
 import { type StoredLibrary, parseStoredLibrary } from "./storedLibrary";
+import { type WorkingHoursChoice, parseStoredWorkingHours } from "./workingHours";
 
 export type Theme = "dark" | "light";
 
@@ -14,6 +15,8 @@ export const STORAGE_KEYS = {
   sound: "bonko_sound",
   quietDuringCalls: "bonko_quiet_during_calls",
   quietDuringPresentations: "bonko_quiet_during_presentations",
+  quietInDoNotDisturb: "bonko_quiet_in_dnd",
+  workingHours: "bonko_working_hours",
   idleThreshold: "bonko_idle_threshold",
   repeat: "bonko_repeat",
   micEnabled: "bonko_mic_enabled",
@@ -51,6 +54,8 @@ export interface StoredPreferences {
   activeSoundId: string;
   isQuietDuringCalls: boolean;
   isQuietDuringPresentations: boolean;
+  isQuietInDoNotDisturb: boolean;
+  workingHours: WorkingHoursChoice;
   idleThreshold: number;
   isRepeatEnabled: boolean;
   isMicSlapEnabled: boolean;
@@ -185,6 +190,8 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     activeSoundId: orDefault(storage.getItem(STORAGE_KEYS.sound), "default"),
     isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
     isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),
+    isQuietInDoNotDisturb: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietInDoNotDisturb)),
+    workingHours: parseStoredWorkingHours(storage.getItem(STORAGE_KEYS.workingHours)),
     idleThreshold: parseIdleThreshold(storage.getItem(STORAGE_KEYS.idleThreshold)),
     isRepeatEnabled: parseStoredSwitch(storage.getItem(STORAGE_KEYS.repeat)),
     isMicSlapEnabled: parseStoredOptIn(storage.getItem(STORAGE_KEYS.micEnabled)),

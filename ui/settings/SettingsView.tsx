@@ -1,5 +1,6 @@
 import {
   Bell,
+  CalendarClock,
   ChevronLeft,
   Contrast,
   Eye,
@@ -32,6 +33,7 @@ import type {
   AlertSettings,
   Appearance,
   DetectorSettings,
+  HoursSettings,
   IdleSettings,
   PlaybackSettings,
   PresenceSettings,
@@ -40,12 +42,14 @@ import type {
 import { SoundOutputControls } from "./SoundOutputControls";
 import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
+import { WorkingHoursSetting } from "./WorkingHoursSetting";
 
 export interface SettingsViewProps {
   /** What the view calls itself: previews, the output devices, the open-file dialog and the log-in entry. */
   backend: Pick<PageBackend, "invoke" | "listen" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin">;
   idle: IdleSettings;
   presence: PresenceSettings;
+  hours: HoursSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
   soundOutput: SoundOutputSettings;
@@ -70,9 +74,8 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, alerts, soundOutput, playback, library, appearance, slaps, statistics } =
-    props;
-  const { onOpenHistory, onBack, onPreview } = props;
+  const { backend, idle, presence, hours, detectors, alerts, soundOutput, playback, library, appearance } = props;
+  const { slaps, statistics, onOpenHistory, onBack, onPreview } = props;
   const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
@@ -173,6 +176,15 @@ export function SettingsView(props: SettingsViewProps) {
           className="presence-section"
         >
           <PresenceSwitches {...presence} />
+        </SettingsSection>
+
+        <SettingsSection
+          icon={CalendarClock}
+          iconClassName="text-orange-500"
+          title="Working Hours"
+          className="presence-section"
+        >
+          <WorkingHoursSetting {...hours} />
         </SettingsSection>
 
         <SettingsSection

@@ -4,6 +4,7 @@
 
 import type { InterfaceSize } from "../backend/contract";
 import type { OutputChoice } from "../preferences/storedPreferences";
+import type { WorkingHoursChoice } from "../preferences/workingHours";
 
 /** When the first nag comes, and whether more follow in the same idle period. */
 export interface IdleSettings {
@@ -19,6 +20,14 @@ export interface PresenceSettings {
   setIsQuietDuringCalls: (on: boolean) => void;
   isQuietDuringPresentations: boolean;
   setIsQuietDuringPresentations: (on: boolean) => void;
+  isQuietInDoNotDisturb: boolean;
+  setIsQuietInDoNotDisturb: (on: boolean) => void;
+}
+
+/** When Bonko may nag at all. */
+export interface HoursSettings {
+  workingHours: WorkingHoursChoice;
+  setWorkingHours: (choice: WorkingHoursChoice) => void;
 }
 
 /** The backend's two detectors, which play the active sound on their own. */

@@ -3,12 +3,14 @@ import {
   libraryAnnouncement,
   nagAnnouncement,
   pauseAnnouncement,
+  quietAnnouncement,
   type LibraryShown,
   type PauseShown,
 } from "../announce/announcements";
 import { LiveRegion } from "../announce/LiveRegion";
 import { useAnnouncedChange, useAnnouncer } from "../announce/useAnnouncer";
 import { DashboardView } from "../dashboard/DashboardView";
+import type { Quiet } from "../nag/quiet";
 import { useNagLoop } from "../nag/useNagLoop";
 import { useEscapeKey } from "../navigation/useEscapeKey";
 import { type View, useViewNavigation } from "../navigation/useViewNavigation";
@@ -17,6 +19,7 @@ import { usePause } from "../pause/usePause";
 import { usePauseRequests } from "../pause/usePauseRequests";
 import { useStatusReport } from "../pause/useStatusReport";
 import { STORAGE_KEYS, readStoredPreferences, storedSwitchText } from "../preferences/storedPreferences";
+import { storedWorkingHoursText } from "../preferences/workingHours";
 import { SettingsView } from "../settings/SettingsView";
 import { activeSound } from "../sounds/soundCatalogue";
 import type { ChartSeries } from "../stats/chartBars";
@@ -87,6 +90,8 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     storedSwitchText(presence.isQuietDuringPresentations),
   );
   useStoredText(storage, STORAGE_KEYS.evenLoudness, storedSwitchText(playback.isEvenLoudness));
+  useStoredText(storage, STORAGE_KEYS.quietInDoNotDisturb, storedSwitchText(presence.isQuietInDoNotDisturb));
+  useStoredText(storage, STORAGE_KEYS.workingHours, storedWorkingHoursText(settings.hours.workingHours));
   useStoredSettings(storage, {
     idle,
     detectors,
@@ -122,7 +127,14 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     },
     [recordNag, announce],
   );
-  const { idleSeconds, nags, focusTime } = useNagLoop({
+  const sayQuiet = useCallback(
+    (before: Quiet, after: Quiet) => {
+      const text = quietAnnouncement(before, after);
+      if (text !== null) announce(text);
+    },
+    [announce],
+  );
+  const { idleSeconds, quiet, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold: idle.idleThreshold,
     isRepeatEnabled: idle.isRepeatEnabled,
@@ -131,10 +143,11 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     isPageVisible,
     onNag: countNag,
     onActivePoll: statistics.recordActivePoll,
+    onQuietChange: sayQuiet,
   });
 
   useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: statistics.nagsToday }, requestsTaken);
-  useFeaturePush(invoke, { detectors, presence, alerts, playback, activeSound: sound });
+  useFeaturePush(invoke, { detectors, presence, hours: settings.hours, alerts, playback, activeSound: sound });
   useSoundOutputPush(invoke, soundOutput);
 
   const isReady = useSplash(subscription !== "pending", invoke);
@@ -190,6 +203,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
         {view === "tray" ? (
           <DashboardView
             idleSeconds={idleSeconds}
+            quiet={quiet}
             nags={nags}
             slaps={slaps}
             focusTime={focusTime}

@@ -1,11 +1,20 @@
 import { useEffect } from "react";
 import type { PageBackend } from "../backend/client";
-import type { AlertSettings, DetectorSettings, PlaybackSettings, PresenceSettings } from "../settings/settingsGroups";
+import type { WorkingHoursConfig } from "../backend/contract";
+import { workingHoursConfig } from "../preferences/workingHours";
+import type {
+  AlertSettings,
+  DetectorSettings,
+  HoursSettings,
+  PlaybackSettings,
+  PresenceSettings,
+} from "../settings/settingsGroups";
 import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 
 export interface FeatureInputs {
   detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
-  presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations">;
+  presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations" | "isQuietInDoNotDisturb">;
+  hours: Pick<HoursSettings, "workingHours">;
   alerts: Pick<AlertSettings, "isVisualAlertEnabled">;
   playback: Pick<PlaybackSettings, "isEvenLoudness">;
   /** The one sound the detectors play. */
@@ -20,14 +29,17 @@ export interface FeatureInputs {
  * library change that leaves the active sound alone sends nothing. The
  * presence switches ride along: the idle time the page polls depends on them;
  * so does the visual alert, which the backend shows for nags and detectors alike,
- * and even loudness, which the backend applies to every sound it plays.
+ * even loudness, which the backend applies to every sound it plays, and the
+ * working hours, outside which the backend holds the nags.
  */
 export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInputs): void {
-  const { detectors, presence, alerts, playback, activeSound } = inputs;
+  const { detectors, presence, hours, alerts, playback, activeSound } = inputs;
   const { isEvenLoudness } = playback;
   const { isVisualAlertEnabled } = alerts;
   const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled } = detectors;
-  const { isQuietDuringCalls, isQuietDuringPresentations } = presence;
+  const { isQuietDuringCalls, isQuietDuringPresentations, isQuietInDoNotDisturb } = presence;
+  // Compared as text: a new object with the same hours sends nothing.
+  const hoursConfig = JSON.stringify(workingHoursConfig(hours.workingHours));
   useEffect(() => {
     invoke("set_feature_config", {
       micEnabled: isMicSlapEnabled,
@@ -38,6 +50,8 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
       quietDuringPresentations: isQuietDuringPresentations,
       visualAlert: isVisualAlertEnabled,
       evenLoudness: isEvenLoudness,
+      quietInDoNotDisturb: isQuietInDoNotDisturb,
+      workingHours: JSON.parse(hoursConfig) as WorkingHoursConfig | null,
     }).catch((err: unknown) => {
       console.error(err);
     });
@@ -51,5 +65,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
     isQuietDuringPresentations,
     isVisualAlertEnabled,
     isEvenLoudness,
+    isQuietInDoNotDisturb,
+    hoursConfig,
   ]);
 }

@@ -4,6 +4,7 @@ import type {
   AlertSettings,
   Appearance,
   DetectorSettings,
+  HoursSettings,
   IdleSettings,
   PlaybackSettings,
   PresenceSettings,
@@ -15,6 +16,7 @@ import type { SoundLibraryState } from "../sounds/SoundLibrary";
 export interface SettingsState {
   idle: IdleSettings;
   presence: PresenceSettings;
+  hours: HoursSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
   soundOutput: SoundOutputSettings;
@@ -36,6 +38,8 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [isRepeatEnabled, setIsRepeatEnabled] = useState(stored.isRepeatEnabled);
   const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
   const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(stored.isQuietDuringPresentations);
+  const [isQuietInDoNotDisturb, setIsQuietInDoNotDisturb] = useState(stored.isQuietInDoNotDisturb);
+  const [workingHours, setWorkingHours] = useState(stored.workingHours);
   const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(stored.isMicSlapEnabled);
   const [micSensitivity, setMicSensitivity] = useState(stored.micSensitivity);
   const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(stored.isUsbMoanerEnabled);
@@ -56,7 +60,10 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
       setIsQuietDuringCalls,
       isQuietDuringPresentations,
       setIsQuietDuringPresentations,
+      isQuietInDoNotDisturb,
+      setIsQuietInDoNotDisturb,
     },
+    hours: { workingHours, setWorkingHours },
     detectors: {
       isMicSlapEnabled,
       setIsMicSlapEnabled,

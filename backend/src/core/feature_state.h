@@ -8,6 +8,7 @@
 
 #include "core/poison_mutex.h"
 #include "core/sound_info.h"
+#include "core/working_hours.h"
 
 namespace bonko {
 
@@ -27,6 +28,10 @@ struct FeatureConfig {
   // "Even loudness": each sound is brought to the default sound's level. Kept by
   // the loudness book (`ManagedStates::loudness`); on when not said.
   bool evenLoudness = true;
+  // Whether the desktop's Do Not Disturb keeps Bonko quiet; on when not said.
+  bool quietInDoNotDisturb = true;
+  // The hours in which nags may play; none (always) when not said.
+  std::optional<WorkingHours> workingHours = std::nullopt;
 };
 
 // The detectors' settings as last pushed by the page. The detectors read the three
@@ -60,10 +65,16 @@ class FeatureState {
 
   std::vector<SoundInfo> soundsSnapshot();
 
+  // While held (the desktop's Do Not Disturb), a trigger plays nothing: set on the
+  // main thread, read by the detectors' threads.
+  bool detectorsHeld() const { return detectorsHeld_.load(std::memory_order_relaxed); }
+  void holdDetectors(bool held) { detectorsHeld_.store(held, std::memory_order_relaxed); }
+
  private:
   std::atomic<bool> micEnabled_{false};
   std::atomic<float> micSensitivity_{0.5F};
   std::atomic<bool> usbEnabled_{false};
+  std::atomic<bool> detectorsHeld_{false};
   PoisonMutex<std::vector<SoundInfo>> sounds_;
 };
 

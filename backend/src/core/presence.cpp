@@ -23,7 +23,13 @@ std::uint64_t PresenceClock::awayMilliseconds(std::uint64_t inputIdleMs,
   const bool presenting =
       switches.quietDuringPresentations && (presence.idleInhibited || presence.fullscreenFocused);
   const bool onACall = switches.quietDuringCalls && presence.otherAppRecording;
-  if (woke || presence.screenLocked || presenting || onACall) presentAt_ = now.sinceBoot;
+  // Media that counts as presence goes here, after the presentations: it says
+  // the least about the user being there.
+  presenceReason_ = presence.screenLocked ? QuietReason::Locked
+                    : onACall             ? QuietReason::Call
+                    : presenting          ? QuietReason::Presentation
+                                          : QuietReason::None;
+  if (woke || presenceReason_ != QuietReason::None) presentAt_ = now.sinceBoot;
 
   if (!presentAt_) return inputIdleMs;
   const auto sincePresent = static_cast<std::uint64_t>((now.sinceBoot - *presentAt_).count());

@@ -158,7 +158,8 @@ std::optional<std::string> pauseRequestPayload(const RemoteCommand& command) {
 
 std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
                        const std::optional<std::string>& pausedUntil, bool storageFailing,
-                       const SoundOutputStatus& sound) {
+                       const SoundOutputStatus& sound, QuietReason quiet) {
+  const auto quietWord = quietReasonWord(quiet);
   nlohmann::ordered_json line{
       {"paused", status.isPaused},
       {"pausedUntil", pausedUntil ? nlohmann::ordered_json(*pausedUntil) : nullptr},
@@ -167,6 +168,8 @@ std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
       {"storage", storageFailing ? "failing" : "ok"},
       {"volume", sound.volumePercent},
       {"output", sound.output},
+      {"quiet",
+       quietWord.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(quietWord)},
   };
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

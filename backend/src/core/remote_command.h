@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/quiet_reason.h"
+
 namespace bonko {
 
 // What a later start of Bonko asks of the one already running, over the
@@ -69,7 +71,7 @@ struct SoundOutputStatus {
 // reach the disk, "ok" otherwise.
 std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
                        const std::optional<std::string>& pausedUntil, bool storageFailing = false,
-                       const SoundOutputStatus& sound = {});
+                       const SoundOutputStatus& sound = {}, QuietReason quiet = QuietReason::None);
 
 // Replies from the running program: "ok", "error <reason>", or a status line.
 inline constexpr std::string_view kReplyOk = "ok";

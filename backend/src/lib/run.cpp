@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <iostream>
@@ -82,6 +83,10 @@ int run(int argc, char** argv) {
   if (claim.verdict == InstanceClaim::Verdict::HandedOver) return 0;
   if (claim.verdict == InstanceClaim::Verdict::Refused) return kStartFailureExitCode;
   const std::unique_ptr<SingleInstance> instance = std::move(claim.instance);
+  // It listens to the desktop through the event loop: made once the application
+  // object exists, and ended before it goes (after the shell that asks it).
+  context->doNotDisturb = makeDoNotDisturbSource();
+  const auto endDoNotDisturb = qScopeGuard([&context] { context->doNotDisturb.reset(); });
   states->soundDirs = soundSearchDirs();  // needs the application object for its folder
   QApplication::setApplicationDisplayName(context->product.name);
   // Lets the desktop match the window to the installed menu entry and its icon

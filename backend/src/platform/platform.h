@@ -7,9 +7,11 @@
 #include <string>
 
 #include "core/desktop_notifier.h"
+#include "core/do_not_disturb.h"
 #include "core/idle_source.h"
 #include "core/presence.h"
 #include "core/store_files.h"
+#include "core/working_hours.h"
 #include "platform/autostart.h"
 #include "platform/device_watcher.h"
 
@@ -26,8 +28,17 @@ std::unique_ptr<IdleSource> makeIdleSource();
 // the thread that runs the event loop: some answer from its messages.
 std::unique_ptr<PresenceSource> makePresenceSource();
 
+// The desktop's Do Not Disturb, followed through its change notification; null
+// where the platform has none. Made and asked on the thread that runs the event
+// loop.
+std::unique_ptr<DoNotDisturbSource> makeDoNotDisturbSource();
+
 // Now, on the two clocks the presence clock compares.
 PresenceTime presenceTimeNow();
+
+// Now on the local wall clock, in the time zone the system has at this moment
+// (posix/local_time.cpp, win32/local_time.cpp). Main thread only.
+LocalMoment localMomentNow();
 
 // The device watcher, set up and listening; null when it cannot be set up, and
 // the program then runs without the USB sentinel.

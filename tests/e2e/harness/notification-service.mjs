@@ -1,7 +1,8 @@
 import dbus from 'dbus-next';
 import { waitFor } from './wait.mjs';
 
-const { Message } = dbus;
+const { Message, Variant } = dbus;
+const PROPERTIES = 'org.freedesktop.DBus.Properties';
 
 const NAME = 'org.freedesktop.Notifications';
 const PATH = '/org/freedesktop/Notifications';
@@ -13,8 +14,10 @@ const PATH = '/org/freedesktop/Notifications';
 // id still shown replaces it in place and keeps the id, as the freedesktop
 // notification protocol has it; an unknown one makes a new notification. Setting
 // `replyDelayMs` on the handle answers each Notify that much later, as a busy
-// desktop does, while the notification is already on screen.
-export async function serveNotifications(busAddress) {
+// desktop does, while the notification is already on screen. Like KDE's, it has
+// an `Inhibited` property (its Do Not Disturb), `inhibited` at start, changed by
+// `setInhibited` with PropertiesChanged; `stop()` takes the service off the bus.
+export async function serveNotifications(busAddress, { inhibited = false } = {}) {
   const bus = dbus.sessionBus({ busAddress });
   bus.on('error', () => {});
   const calls = [];
@@ -23,6 +26,7 @@ export async function serveNotifications(busAddress) {
   const onScreen = new Map();
   let nextId = 1;
   bus.addMethodHandler((message) => {
+    if (message.path === PATH && message.interface === PROPERTIES) return answerProperties(message);
     if (message.path !== PATH || message.interface !== NAME) return false;
     let reply;
     switch (message.member) {
@@ -57,6 +61,19 @@ export async function serveNotifications(busAddress) {
     else bus.send(reply);
     return true;
   });
+  function answerProperties(message) {
+    const [iface, property] = message.body;
+    let reply;
+    if (message.member === 'Get' && iface === NAME && property === 'Inhibited') {
+      reply = Message.newMethodReturn(message, 'v', [new Variant('b', inhibited)]);
+    } else if (message.member === 'GetAll' && iface === NAME) {
+      reply = Message.newMethodReturn(message, 'a{sv}', [{ Inhibited: new Variant('b', inhibited) }]);
+    } else {
+      reply = Message.newError(message, 'org.freedesktop.DBus.Error.UnknownProperty', 'no such property');
+    }
+    bus.send(reply);
+    return true;
+  }
   await bus.requestName(NAME, 0);
   handle = {
     replyDelayMs: 0,
@@ -64,6 +81,12 @@ export async function serveNotifications(busAddress) {
     shown: () => [...onScreen.values()],
     waitForCall(predicate, { what, timeoutMs = 30_000 } = {}) {
       return waitFor(() => calls.find(predicate), { timeoutMs, what: what ?? 'a call to the notification service' });
+    },
+    // Answers once the change is on the bus.
+    async setInhibited(on) {
+      inhibited = on;
+      bus.send(Message.newSignal(PATH, PROPERTIES, 'PropertiesChanged', 'sa{sv}as', [NAME, { Inhibited: new Variant('b', on) }, []]));
+      await bus.call(new Message({ destination: 'org.freedesktop.DBus', path: '/org/freedesktop/DBus', interface: 'org.freedesktop.DBus', member: 'GetId' }));
     },
     async stop() {
       if (stopped) return;

@@ -114,6 +114,8 @@ std::optional<std::string> engineSandboxUnavailable() {
 
 // desktopShowsSounds(): desktop_settings.cpp.
 
+// makeDoNotDisturbSource(): do_not_disturb.cpp.
+
 std::unique_ptr<DesktopNotifier> makeDesktopNotifier() {
   return std::make_unique<FreedesktopNotifier>();
 }

@@ -15,6 +15,8 @@ std::unique_ptr<IdleSource> makeIdleSource() { return nullptr; }
 
 std::unique_ptr<PresenceSource> makePresenceSource() { return nullptr; }
 
+std::unique_ptr<DoNotDisturbSource> makeDoNotDisturbSource() { return nullptr; }
+
 // One clock for both: without a way to tell, no time counts as asleep.
 PresenceTime presenceTimeNow() {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(

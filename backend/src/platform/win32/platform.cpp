@@ -9,6 +9,7 @@
 
 #include "platform/win32/call_presence.h"
 #include "platform/win32/device_watcher.h"
+#include "platform/win32/do_not_disturb.h"
 #include "platform/win32/idle_source.h"
 #include "platform/win32/presentation_presence.h"
 #include "platform/win32/registry_autostart.h"
@@ -34,6 +35,10 @@ std::unique_ptr<PresenceSource> makePresenceSource() {
   // from its two clocks anyway.
   sources.push_back(Win32SessionWindow::create());
   return std::make_unique<PresenceSources>(std::move(sources));
+}
+
+std::unique_ptr<DoNotDisturbSource> makeDoNotDisturbSource() {
+  return std::make_unique<Win32DoNotDisturb>(systemQuietQueries());
 }
 
 // GetTickCount64 counts on through sleep and hibernation; the unbiased interrupt

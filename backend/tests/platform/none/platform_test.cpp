@@ -16,6 +16,7 @@ TEST(NoPlatform, ProvidesNothingAndTheUserReadsAsPresent) {
   // No desktop to ask, nor a notification service: the tray's messages serve.
   EXPECT_FALSE(desktopShowsSounds());
   EXPECT_EQ(makeDesktopNotifier(), nullptr);
+  EXPECT_EQ(makeDoNotDisturbSource(), nullptr);
 
   AwayTime away(PresenceInputs{makeIdleSource(), makePresenceSource(), presenceTimeNow});
   EXPECT_EQ(away.seconds(PresenceSwitches{}), 0U);

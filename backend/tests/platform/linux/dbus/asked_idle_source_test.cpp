@@ -17,32 +17,15 @@
 #include <vector>
 
 #include "platform/linux/dbus/idle_source.h"
+#include "platform/linux/dbus/private_bus.h"
 
 namespace bonko {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The program's event loop stands in for the main thread's; made once, since
-// QtDBus keeps its connection thread for the life of the process.
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "bonko_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
-// Runs the event loop until `done` or a few seconds; true if it came to pass.
-bool spinUntil(const std::function<bool()>& done) {
-  application();
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
-}
+using testing_bus::application;
+using testing_bus::spinUntil;
 
 // GNOME's idle monitor as a peer that holds every question until the test
 // answers it.
