@@ -160,6 +160,7 @@ describe("readStoredPreferences", () => {
     activeSoundId: "default",
     isQuietDuringCalls: true,
     isQuietDuringPresentations: true,
+    isQuietWhileMediaPlays: false,
     idleThreshold: 180,
     isRepeatEnabled: true,
     isMicSlapEnabled: false,
@@ -179,6 +180,7 @@ describe("readStoredPreferences", () => {
           bonko_theme: "",
           bonko_higher_contrast: "",
           bonko_sound: "",
+          bonko_quiet_while_media_plays: "",
           bonko_idle_threshold: "",
           bonko_repeat: "",
           bonko_mic_enabled: "",
@@ -197,6 +199,7 @@ describe("readStoredPreferences", () => {
     const keys = [
       "bonko_quiet_during_calls",
       "bonko_quiet_during_presentations",
+      "bonko_quiet_while_media_plays",
       "bonko_idle_threshold",
       "bonko_repeat",
       "bonko_mic_enabled",
@@ -252,6 +255,7 @@ describe("readStoredPreferences", () => {
       bonko_sound: "x7k2q",
       bonko_quiet_during_calls: "false",
       bonko_quiet_during_presentations: "true",
+      bonko_quiet_while_media_plays: "true",
       bonko_higher_contrast: "true",
     });
     expect(readStoredPreferences(stored)).toMatchObject({
@@ -261,6 +265,7 @@ describe("readStoredPreferences", () => {
       activeSoundId: "x7k2q",
       isQuietDuringCalls: false,
       isQuietDuringPresentations: true,
+      isQuietWhileMediaPlays: true,
     });
   });
 });

@@ -14,6 +14,7 @@ export const STORAGE_KEYS = {
   sound: "bonko_sound",
   quietDuringCalls: "bonko_quiet_during_calls",
   quietDuringPresentations: "bonko_quiet_during_presentations",
+  quietWhileMediaPlays: "bonko_quiet_while_media_plays",
   idleThreshold: "bonko_idle_threshold",
   repeat: "bonko_repeat",
   micEnabled: "bonko_mic_enabled",
@@ -37,6 +38,8 @@ export interface StoredPreferences {
   activeSoundId: string;
   isQuietDuringCalls: boolean;
   isQuietDuringPresentations: boolean;
+  /** Off unless chosen: watching instead of working is what some want roasted. */
+  isQuietWhileMediaPlays: boolean;
   idleThreshold: number;
   isRepeatEnabled: boolean;
   isMicSlapEnabled: boolean;
@@ -134,6 +137,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     activeSoundId: orDefault(storage.getItem(STORAGE_KEYS.sound), "default"),
     isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
     isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),
+    isQuietWhileMediaPlays: parseStoredOptIn(storage.getItem(STORAGE_KEYS.quietWhileMediaPlays)),
     idleThreshold: parseIdleThreshold(storage.getItem(STORAGE_KEYS.idleThreshold)),
     isRepeatEnabled: parseStoredSwitch(storage.getItem(STORAGE_KEYS.repeat)),
     isMicSlapEnabled: parseStoredOptIn(storage.getItem(STORAGE_KEYS.micEnabled)),

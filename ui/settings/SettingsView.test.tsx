@@ -30,6 +30,7 @@ function show(start: Start = {}) {
     const [isRepeatEnabled, setIsRepeatEnabled] = useState(true);
     const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(true);
     const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(true);
+    const [isQuietWhileMediaPlays, setIsQuietWhileMediaPlays] = useState(false);
     const [activeSoundId, setActiveSoundId] = useState("default");
     const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
     const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(start.isMicSlapEnabled ?? false);
@@ -55,6 +56,8 @@ function show(start: Start = {}) {
           setIsQuietDuringCalls,
           isQuietDuringPresentations,
           setIsQuietDuringPresentations,
+          isQuietWhileMediaPlays,
+          setIsQuietWhileMediaPlays,
         }}
         detectors={{
           isMicSlapEnabled,

@@ -18,6 +18,8 @@ export interface PresenceSettings {
   setIsQuietDuringCalls: (on: boolean) => void;
   isQuietDuringPresentations: boolean;
   setIsQuietDuringPresentations: (on: boolean) => void;
+  isQuietWhileMediaPlays: boolean;
+  setIsQuietWhileMediaPlays: (on: boolean) => void;
 }
 
 /** The backend's two detectors, which play the active sound on their own. */

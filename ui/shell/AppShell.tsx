@@ -85,6 +85,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     STORAGE_KEYS.quietDuringPresentations,
     storedSwitchText(presence.isQuietDuringPresentations),
   );
+  useStoredText(storage, STORAGE_KEYS.quietWhileMediaPlays, storedSwitchText(presence.isQuietWhileMediaPlays));
   useStoredSettings(storage, {
     idle,
     detectors,

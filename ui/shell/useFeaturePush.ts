@@ -5,7 +5,7 @@ import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 
 export interface FeatureInputs {
   detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
-  presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations">;
+  presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations" | "isQuietWhileMediaPlays">;
   alerts: Pick<AlertSettings, "isVisualAlertEnabled">;
   /** The one sound the detectors play. */
   activeSound: SoundEntry;
@@ -24,7 +24,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
   const { detectors, presence, alerts, activeSound } = inputs;
   const { isVisualAlertEnabled } = alerts;
   const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled } = detectors;
-  const { isQuietDuringCalls, isQuietDuringPresentations } = presence;
+  const { isQuietDuringCalls, isQuietDuringPresentations, isQuietWhileMediaPlays } = presence;
   useEffect(() => {
     invoke("set_feature_config", {
       micEnabled: isMicSlapEnabled,
@@ -33,6 +33,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
       sounds: [toSoundInfo(activeSound)],
       quietDuringCalls: isQuietDuringCalls,
       quietDuringPresentations: isQuietDuringPresentations,
+      quietWhileMediaPlays: isQuietWhileMediaPlays,
       visualAlert: isVisualAlertEnabled,
     }).catch((err: unknown) => {
       console.error(err);
@@ -45,6 +46,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
     activeSound,
     isQuietDuringCalls,
     isQuietDuringPresentations,
+    isQuietWhileMediaPlays,
     isVisualAlertEnabled,
   ]);
 }

@@ -32,6 +32,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [isRepeatEnabled, setIsRepeatEnabled] = useState(stored.isRepeatEnabled);
   const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
   const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(stored.isQuietDuringPresentations);
+  const [isQuietWhileMediaPlays, setIsQuietWhileMediaPlays] = useState(stored.isQuietWhileMediaPlays);
   const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(stored.isMicSlapEnabled);
   const [micSensitivity, setMicSensitivity] = useState(stored.micSensitivity);
   const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(stored.isUsbMoanerEnabled);
@@ -49,6 +50,8 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
       setIsQuietDuringCalls,
       isQuietDuringPresentations,
       setIsQuietDuringPresentations,
+      isQuietWhileMediaPlays,
+      setIsQuietWhileMediaPlays,
     },
     detectors: {
       isMicSlapEnabled,

@@ -23,7 +23,11 @@ std::uint64_t PresenceClock::awayMilliseconds(std::uint64_t inputIdleMs,
   const bool presenting =
       switches.quietDuringPresentations && (presence.idleInhibited || presence.fullscreenFocused);
   const bool onACall = switches.quietDuringCalls && presence.otherAppRecording;
-  if (woke || presence.screenLocked || presenting || onACall) presentAt_ = now.sinceBoot;
+  const bool watching = switches.quietWhileMediaPlays && presence.mediaPlaying &&
+                        Milliseconds(inputIdleMs) < kMediaAloneFor;
+  if (woke || presence.screenLocked || presenting || onACall || watching) {
+    presentAt_ = now.sinceBoot;
+  }
 
   if (!presentAt_) return inputIdleMs;
   const auto sincePresent = static_cast<std::uint64_t>((now.sinceBoot - *presentAt_).count());

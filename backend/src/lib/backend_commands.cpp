@@ -51,7 +51,8 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
   const bool micEnabled = config.micEnabled;
   const bool usbEnabled = config.usbEnabled;
   presenceSwitches_ = PresenceSwitches{.quietDuringCalls = config.quietDuringCalls,
-                                       .quietDuringPresentations = config.quietDuringPresentations};
+                                       .quietDuringPresentations = config.quietDuringPresentations,
+                                       .quietWhileMediaPlays = config.quietWhileMediaPlays};
   alerts_.setEnabled(config.visualAlert);
   app_.features().update(std::move(config));
   // From the switches as received, not read back: a detector may not see them

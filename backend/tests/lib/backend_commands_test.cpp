@@ -149,6 +149,23 @@ TEST(BackendCommands, PresenceTheUserLeftOnHoldsTheIdleTimeAtZero) {
   EXPECT_EQ(commands.idleSeconds(), 2U);
 }
 
+TEST(BackendCommands, MediaCountsOnlyOnceThePageTurnsItsSwitchOn) {
+  Fixture f;
+  auto commands = f.commands({30'000, 31'000, 32'000});
+  f.presence->now.mediaPlaying = true;
+  EXPECT_EQ(commands.idleSeconds(), 30U);
+  EXPECT_FALSE(f.presence->lastWanted.quietWhileMediaPlays);
+
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":0.5,"usbEnabled":false,)"
+                              R"("sounds":[],"quietWhileMediaPlays":true})",
+                              commands)
+                  .ok);
+  f.tick(1);
+  EXPECT_EQ(commands.idleSeconds(), 0U);
+  EXPECT_TRUE(f.presence->lastWanted.quietWhileMediaPlays);
+}
+
 TEST(BackendCommands, RejectedFeatureConfigLeavesTheStateAlone) {
   Fixture f;
   auto commands = f.commands({0});
