@@ -148,3 +148,31 @@ for (const { name, start } of notListening) {
     }
   });
 }
+
+// Last: it takes the sound server and then the session bus away. A watch on
+// either that did not follow would never hear the player again.
+test('a restarted sound server, then a restarted session bus, are followed', { timeout: 120_000 }, async () => {
+  await mediaOn();
+  await startIdlePeriod();
+  const sound = await player.play('tone');
+  await player.setStatus('Playing');
+  await waitForIdleAtMost(bonko, 0, { what: 'the heard player to hold the idle time' });
+
+  // The player's sound goes with the server; it plays again on the new one.
+  await session.pulse.restart();
+  await sound.stop();
+  await startIdlePeriod();
+  // Stopped with the player.
+  await player.play('tone');
+  await waitForIdleAtMost(bonko, 0, { what: 'the player heard on the restarted sound server' });
+
+  await session.bus.restart();
+  await player.stop();
+  await startIdlePeriod();
+  player = await startMediaPlayer(session);
+  await player.play('tone');
+  await player.setStatus('Playing');
+  await waitForIdleAtMost(bonko, 0, { what: 'the player on the new session bus to hold the idle time' });
+  await player.setStatus('Paused');
+  await waitForIdleAtLeast(bonko, 2, { what: 'the idle time to count once the player pauses' });
+});

@@ -4,6 +4,7 @@
 // this process playing through the private sound server (media-stream.c), as a
 // browser plays from a helper process. Nothing is left running after `stop`.
 import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import dbus from 'dbus-next';
 import { harnessDir } from './paths.mjs';
@@ -48,8 +49,7 @@ async function flush(bus) {
   );
 }
 
-export async function startMediaPlayer(session) {
-  const binary = join(session.root, 'media-stream');
+function buildStreamClient(binary) {
   execFileSync('cc', [
     '-O1',
     '-o',
@@ -58,6 +58,12 @@ export async function startMediaPlayer(session) {
     ...execFileSync('pkg-config', ['--cflags', '--libs', 'libpulse'], { encoding: 'utf8' }).trim().split(/\s+/),
     '-lm',
   ]);
+}
+
+export async function startMediaPlayer(session) {
+  const binary = join(session.root, 'media-stream');
+  // Built once per environment; a player started again (on a new bus) reuses it.
+  if (!existsSync(binary)) buildStreamClient(binary);
   const bus = dbus.sessionBus({ busAddress: session.bus.address });
   const root = new Root();
   const player = new Player();
