@@ -53,12 +53,12 @@ class StateHandlers final : public CommandHandlers {
     }
     done(error ? CommandReply::failure(*error) : CommandReply::success(nullptr));
   }
-  void nagPlayed() override {}
+  std::optional<std::string> nagPlayed() override { return std::nullopt; }
   DesktopPreferences desktopPreferences() override { return {}; }
   std::optional<std::string> stopSound() override { return audio_.send(StopCommand{}); }
   void showMainWindow() override {}
   void setInterfaceSize(int) override {}
-  std::uint64_t idleSeconds() override { return 0; }
+  IdleReading idleTime() override { return {}; }
   void setFeatureConfig(FeatureConfig config) override {
     features_.update(std::move(config));
     (void)features_.pickSoundFile([](std::size_t size) { return size - 1; });

@@ -97,7 +97,7 @@ for (const { what, operation, args, names, pattern } of rejectedCalls) {
 
     const idle = await bonko.invoke('get_idle_time', {});
     assert.equal(idle.ok, true, 'the bridge stopped answering after a rejected call');
-    assert.ok(Number.isInteger(idle.value) && idle.value >= 0);
+    assert.ok(Number.isInteger(idle.value.idleSeconds) && idle.value.idleSeconds >= 0);
     assert.equal(await tooltipTitle(), tooltipBefore);
   });
 }

@@ -104,7 +104,7 @@ test('with the visual alert on, a clap also shows a notification, which the user
   assert.deepEqual([shown.summary, shown.body, shown.expireTimeout], ['Bonko', 'Slap detected', -1]);
   // The user is there: the desktop lets it go, not the program.
   await movePointer(session.display, 30, 30);
-  await waitFor(async () => (await bonko.invoke('get_idle_time', {})).value === 0, { what: 'an idle time of 0' });
+  await waitFor(async () => (await bonko.invoke('get_idle_time', {})).value.idleSeconds === 0, { what: 'an idle time of 0' });
   await sleep(1_000);
   // A clap may be loud over two buffers: two slaps, the second replacing the first.
   const since = notifications.calls.slice(known);

@@ -4,6 +4,7 @@
 // "Playing" over a silent, corked or muted stream is nobody listening, nor is a
 // paused one, nor the program's own nag; the user's switch (off unless chosen)
 // turns it all off.
+import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { startMediaPlayer } from './harness/media-player.mjs';
@@ -42,6 +43,14 @@ after(async () => {
 
 const mediaOn = () => setPresenceSwitches(bonko, { quietWhileMediaPlays: true });
 
+/** The reason `bonko --status` gives for the quiet, or null. */
+async function statusQuiet() {
+  const started = session.spawnBonko({ args: ['--status'] });
+  const exit = await started.exited;
+  assert.equal(exit.code, 0, started.output());
+  return JSON.parse(started.stdout).quiet;
+}
+
 // Fresh input, then the idle time seen counting: what follows starts from there.
 async function startIdlePeriod() {
   const at = Date.now();
@@ -61,12 +70,15 @@ test(
       const heldFrom = Date.now();
       await player.setStatus('Playing');
       await waitForIdleAtMost(bonko, 0, { what: 'the heard player to hold the idle time' });
+      await bonko.page.locator('.dashboard__quiet', { hasText: 'Quiet: media playing' }).waitFor();
+      assert.equal(await statusQuiet(), 'media');
       await expectIdleHeld(bonko, { forMs: (THRESHOLD_S + 2) * 1_000, atMostS: 0, what: 'while the player is heard' });
       await assertNoNag(spy, heldFrom, 'while the player was heard');
 
       const releasedAt = Date.now();
       await player.setStatus('Paused');
       await expectNagOneThresholdAfter(spy, releasedAt);
+      assert.equal(await statusQuiet(), null);
     } finally {
       await player.setStatus('Stopped');
       await sound.stop();

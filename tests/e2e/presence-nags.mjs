@@ -30,8 +30,9 @@ export async function startNaggingDashboard(session) {
 export async function idleSeconds(bonko) {
   const result = await bonko.invoke('get_idle_time', {});
   assert.equal(result.ok, true, `get_idle_time was rejected: ${result.error}`);
-  assert.ok(Number.isInteger(result.value) && result.value >= 0, `not a whole number of seconds: ${result.value}`);
-  return result.value;
+  const { idleSeconds } = result.value;
+  assert.ok(Number.isInteger(idleSeconds) && idleSeconds >= 0, `not a whole number of seconds: ${idleSeconds}`);
+  return idleSeconds;
 }
 
 /** Waits for a reading of at most `seconds` and answers it. */

@@ -31,7 +31,7 @@ after(async () => {
 async function idleSeconds(bonko) {
   const result = await bonko.invoke('get_idle_time', {});
   assert.equal(result.ok, true, `get_idle_time was rejected: ${result.error}`);
-  return result.value;
+  return result.value.idleSeconds;
 }
 
 // The service is asked without waiting, and its last answer counted on by the

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { libraryAnnouncement, nagAnnouncement, pauseAnnouncement, spokenDuration } from "./announcements";
+import type { Quiet } from "../nag/quiet";
+import {
+  type QuietShown,
+  libraryAnnouncement,
+  nagAnnouncement,
+  pauseAnnouncement,
+  quietAnnouncement,
+  spokenDuration,
+} from "./announcements";
 
 describe("spokenDuration", () => {
   it.each([
@@ -66,5 +74,26 @@ describe("libraryAnnouncement", () => {
     ["an id with no sound", { ...library, activeSoundId: "gone" }, null],
   ])("%s: %j", (_what, after, said) => {
     expect(libraryAnnouncement(library, after)).toBe(said);
+  });
+});
+
+describe("quietAnnouncement", () => {
+  const none: Quiet = { reason: null, until: null };
+  const call: Quiet = { reason: "call", until: null };
+  const dnd: Quiet = { reason: "dnd", until: null };
+  const hours: Quiet = { reason: "hours", until: "09:00" };
+  const watching = (quiet: Quiet): QuietShown => ({ quiet, isPaused: false });
+  const paused = (quiet: Quiet): QuietShown => ({ quiet, isPaused: true });
+  it.each<[string, QuietShown, QuietShown, string | null]>([
+    ["a call begins", watching(none), watching(call), "Quiet: in a call"],
+    ["a call becomes Do Not Disturb", watching(call), watching(dnd), "Quiet: Do Not Disturb"],
+    ["the hours end", watching(none), watching(hours), "Quiet until 09:00 (working hours)"],
+    ["the hours begin", watching(hours), watching(none), "No longer quiet, watching again"],
+    ["nothing changed", watching(dnd), watching({ ...dnd }), null],
+    ["a pause begins", watching(hours), paused(none), null],
+    ["a pause ends", paused(none), watching(none), null],
+    ["quiet found after a pause", watching(none), watching(dnd), "Quiet: Do Not Disturb"],
+  ])("%s", (_what, before, after, said) => {
+    expect(quietAnnouncement(before, after)).toBe(said);
   });
 });

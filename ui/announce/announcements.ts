@@ -4,6 +4,8 @@
 // nothing worth saying happened.
 
 import { formatClockTime } from "../dashboard/formatClockTime";
+import { quietLine } from "../dashboard/quietLine";
+import type { Quiet } from "../nag/quiet";
 
 const counted = (count: number, unit: string) => `${String(count)} ${unit}${count === 1 ? "" : "s"}`;
 
@@ -71,4 +73,21 @@ export function libraryAnnouncement(before: LibraryShown, after: LibraryShown): 
   if (before.activeSoundId === after.activeSoundId) return null;
   const chosen = after.sounds.find(({ id }) => id === after.activeSoundId);
   return chosen ? `Selected ${chosen.name}` : null;
+}
+
+export interface QuietShown {
+  quiet: Quiet;
+  isPaused: boolean;
+}
+
+/**
+ * The dashboard's quiet line when it changes, and its end. A pause hides the
+ * line and says so itself, so nothing is said as a pause begins or ends.
+ */
+export function quietAnnouncement(before: QuietShown, after: QuietShown): string | null {
+  if (before.isPaused || after.isPaused) return null;
+  const was = quietLine(before.quiet);
+  const is = quietLine(after.quiet);
+  if (was === is) return null;
+  return is ?? "No longer quiet, watching again";
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { type Backend, createBackend } from "./client";
-import type { BridgeObject } from "./contract";
+import type { BridgeObject, IdleReading } from "./contract";
 
 interface Sent {
   operation: string;
@@ -231,7 +231,7 @@ export function rejectedByTheTypeChecker(b: Backend) {
   void b.invoke("play_sound", { name: 42 });
   // @ts-expect-error no such command
   void b.invoke("play_sounds", {});
-  const idle: Promise<number> = b.invoke("get_idle_time");
+  const idle: Promise<IdleReading> = b.invoke("get_idle_time");
   // @ts-expect-error play_sound answers null
   const wrong: Promise<number> = b.invoke("play_sound");
   return [idle, wrong];

@@ -38,6 +38,38 @@ export interface FeatureConfig {
   quietWhileMediaPlays?: boolean;
   /** Whether each nag and detector sound also shows on the desktop; false when left out. */
   visualAlert?: boolean;
+  /** Whether the desktop's Do Not Disturb keeps Bonko quiet; true when left out. */
+  quietInDoNotDisturb?: boolean;
+  /** The hours in which Bonko may nag; null or left out: any time. */
+  workingHours?: WorkingHoursConfig | null;
+}
+
+/**
+ * Days (0 Sunday to 6 Saturday, as `Date.getDay`) and minutes of the local day.
+ * A `toMinute` at or before `fromMinute` runs past midnight into the next day.
+ */
+export interface WorkingHoursConfig {
+  days: number[];
+  fromMinute: number;
+  toMinute: number;
+}
+
+/** Why Bonko keeps quiet, as the backend says it; the same words as `bonko --status`. */
+export type QuietWord = "call" | "presentation" | "locked" | "dnd" | "media" | "hours";
+
+/** What `get_idle_time` answers. */
+export interface IdleReading {
+  /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
+  idleSeconds: number;
+  /** Why Bonko keeps quiet now, or null. */
+  quiet: QuietWord | null;
+  /** With "hours": when they begin, "09:00". */
+  quietUntil: string | null;
+  /**
+   * No nag now (Do Not Disturb, outside the working hours): the idle time counts
+   * on, and the nag comes at once when this ends.
+   */
+  nagsHeld: boolean;
 }
 
 /** What the desktop asks of programs, which the page's defaults follow. */
@@ -122,8 +154,7 @@ export interface CommandResult {
   stop_sound: null;
   show_main_window: null;
   set_interface_size: null;
-  /** Whole seconds since the user was last there: typing, or on a call or presenting where those count. */
-  get_idle_time: number;
+  get_idle_time: IdleReading;
   desktop_preferences: DesktopPreferences;
   set_feature_config: null;
   report_status: null;

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { NOT_QUIET } from "../nag/quiet";
 import { DashboardView, type DashboardViewProps } from "./DashboardView";
 
 afterEach(cleanup);
@@ -8,6 +9,7 @@ afterEach(cleanup);
 function show(overrides: Partial<DashboardViewProps> = {}) {
   const props: DashboardViewProps = {
     idleSeconds: 0,
+    quiet: NOT_QUIET,
     nags: 0,
     slaps: 0,
     focusTime: 0,
@@ -26,6 +28,19 @@ function show(overrides: Partial<DashboardViewProps> = {}) {
 const barsShown = (container: HTMLElement) => container.querySelectorAll(".activity-bars__bar").length;
 
 describe("DashboardView", () => {
+  it("says why it keeps quiet under the idle time, and nothing while paused", () => {
+    const { view } = show({ idleSeconds: 75, quiet: { reason: "hours", until: "09:00" } });
+    expect(screen.getByText("IDLE FOR 00:01:15")).toBeTruthy();
+    expect(screen.getByText("Quiet until 09:00 (working hours)")).toBeTruthy();
+    view.rerender(<DashboardView {...show().props} isPaused quiet={{ reason: "dnd", until: null }} />);
+    expect(screen.queryByText("Quiet: Do Not Disturb")).toBeNull();
+  });
+
+  it("shows no quiet line while Bonko may nag", () => {
+    const { view } = show();
+    expect(view.container.querySelector(".dashboard__quiet")).toBeNull();
+  });
+
   it("shows the watching look with the idle time and the counters", () => {
     const { view } = show({ idleSeconds: 3725, nags: 4, slaps: 12, focusTime: 750 });
     for (const text of ["Actively Watching", "Focused Mode", "IDLE FOR 01:02:05", "Pause Session", "12", "4", "12m"]) {

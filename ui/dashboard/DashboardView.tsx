@@ -8,9 +8,13 @@ import { TimedPauseChoices } from "./TimedPauseChoices";
 import { formatClockTime } from "./formatClockTime";
 import { formatFocusTime } from "./formatFocusTime";
 import { formatIdleTime } from "./formatIdleTime";
+import { quietLine } from "./quietLine";
+import type { Quiet } from "../nag/quiet";
 
 export interface DashboardViewProps {
   idleSeconds: number;
+  /** Why Bonko keeps quiet, shown under the idle time while it does. */
+  quiet: Quiet;
   nags: number;
   slaps: number;
   focusTime: number;
@@ -25,6 +29,7 @@ export interface DashboardViewProps {
 
 export function DashboardView({
   idleSeconds,
+  quiet,
   nags,
   slaps,
   focusTime,
@@ -36,6 +41,7 @@ export function DashboardView({
   onTimedPause,
 }: DashboardViewProps) {
   const PauseIcon = isPaused ? Play : Pause;
+  const quietText = isPaused ? null : quietLine(quiet);
   // The timed choices go as the pause begins, with the focus on one of them:
   // it moves first to the button that resumes.
   const pauseButton = useRef<HTMLButtonElement>(null);
@@ -66,9 +72,12 @@ export function DashboardView({
         </div>
         <div className="dashboard__idle-line">
           <Clock className="dashboard__idle-icon" size={16} />
-          <span className="dashboard__idle-text">
-            {isPaused ? "TIMER STANDBY" : `IDLE FOR ${formatIdleTime(idleSeconds)}`}
-          </span>
+          <div className="dashboard__idle-texts">
+            <span className="dashboard__idle-text">
+              {isPaused ? "TIMER STANDBY" : `IDLE FOR ${formatIdleTime(idleSeconds)}`}
+            </span>
+            {quietText !== null && <span className="dashboard__quiet">{quietText}</span>}
+          </div>
         </div>
       </header>
 

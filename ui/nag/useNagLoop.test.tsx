@@ -237,6 +237,57 @@ describe("thresholds", () => {
   });
 });
 
+describe("nags held by the backend (Do Not Disturb, outside the working hours)", () => {
+  const held = { quiet: "dnd", quietUntil: null, nagsHeld: true } as const;
+  const free = { quiet: null, quietUntil: null, nagsHeld: false } as const;
+
+  it.each([true, false])("counts on without a nag, and nags at once when the hold ends (repeat %s)", async (repeat) => {
+    const loop = startLoop({ isRepeatEnabled: repeat });
+    await loop.poll(10);
+    await loop.poll(11);
+    expect(loop.state()).toMatchObject({ nags: 1, lastNagIdle: 10, isPlaying: false });
+
+    loop.fake.answers.quiet = held;
+    for (const q of [12, 20, 25]) {
+      await loop.poll(q);
+      expect(loop.fake.commands(), `at ${String(q)} s`).toStrictEqual(["get_idle_time"]);
+      expect(loop.state()).toMatchObject({ idleSeconds: q, nags: 1, lastNagIdle: -1 });
+    }
+    expect(loop.state().quiet).toStrictEqual({ reason: "dnd", until: null });
+
+    // Nothing was reset: the first poll after the hold nags at once, not at 30 s.
+    loop.fake.answers.quiet = free;
+    await loop.poll(26);
+    expect(loop.fake.commands()).toStrictEqual(["get_idle_time", "play_sound"]);
+    expect(loop.state()).toMatchObject({ idleSeconds: 26, nags: 2, lastNagIdle: 26, isPlaying: true });
+    expect(loop.state().quiet).toStrictEqual({ reason: null, until: null });
+  });
+
+  it("lets a user who comes back be counted, and clears the playing flag as usual", async () => {
+    const loop = startLoop();
+    await loop.poll(10);
+    loop.fake.answers.quiet = { quiet: "hours", quietUntil: "09:00", nagsHeld: true };
+    await loop.poll(11);
+    expect(loop.state()).toMatchObject({ isPlaying: false, nags: 1 });
+    await loop.poll(0);
+    expect(loop.state()).toMatchObject({ focusTime: 1, lastNagIdle: -1 });
+    expect(loop.state().quiet).toStrictEqual({ reason: "hours", until: "09:00" });
+  });
+
+  it("forgets the reason while paused, and hears it again after", async () => {
+    const loop = startLoop();
+    loop.fake.answers.quiet = { quiet: "call", quietUntil: null, nagsHeld: false };
+    await loop.poll(0);
+    expect(loop.state().quiet.reason).toBe("call");
+    await loop.change({ isPaused: true });
+    await loop.poll(0);
+    expect(loop.state().quiet.reason).toBeNull();
+    await loop.change({ isPaused: false });
+    await loop.poll(0);
+    expect(loop.state().quiet.reason).toBe("call");
+  });
+});
+
 describe("pause", () => {
   it("asks nothing, resets the idle period, and the first poll after resume nags at once", async () => {
     const loop = startLoop({ isRepeatEnabled: false });

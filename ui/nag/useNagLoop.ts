@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { Backend } from "../backend/client";
 import { clearsPlayingFlag, isNagDue } from "./nagRules";
+import { NOT_QUIET, type Quiet } from "./quiet";
 
 export const POLL_INTERVAL_MS = 1000;
 
@@ -21,6 +22,7 @@ export interface NagLoopInputs {
 
 export interface NagLoopState {
   idleSeconds: number;
+  quiet: Quiet;
   nags: number;
   focusTime: number;
   isPlaying: boolean;
@@ -45,6 +47,11 @@ export interface NagLoopState {
  * looked at: while the page is hidden (in the tray, most of the day) they are
  * held back and shown at once when the page is shown again, so a hidden page
  * does not re-render every second.
+ *
+ * While the backend holds the nags (the desktop's Do Not Disturb, outside the
+ * working hours) the idle time counts on and is shown, but no nag is made and
+ * the idle period's last nag is forgotten, as in a pause: when the hold ends, a
+ * user idle past the threshold is nagged at once.
  */
 export function useNagLoop({
   backend,
@@ -61,6 +68,7 @@ export function useNagLoop({
   const [focusTime, setFocusTime] = useState(0);
   const [isPlaying, setIsPlaying] = useState(false);
   const [lastNagIdle, setLastNagIdle] = useState(-1);
+  const [quiet, setQuiet] = useState<Quiet>(NOT_QUIET);
   const { invoke } = backend;
 
   // Read by the timer's polls, so that showing or hiding the page does not
@@ -103,6 +111,11 @@ export function useNagLoop({
       if (isShown.current) setIdleSeconds(seconds);
       else heldBack.current.idle = seconds;
     };
+    // Changes rarely, so it is set only when it does (also while hidden: the
+    // live region says it).
+    const showQuiet = (next: Quiet) => {
+      setQuiet((shown) => (shown.reason === next.reason && shown.until === next.until ? shown : next));
+    };
     const countFocus = () => {
       if (isShown.current) setFocusTime((count) => count + 1);
       else heldBack.current.focusGain += 1;
@@ -112,13 +125,16 @@ export function useNagLoop({
       if (isPaused) {
         // A pause ends the idle period; the backend is not asked anything.
         showIdle(0);
+        showQuiet(NOT_QUIET);
         setLastNag(-1);
         return;
       }
       try {
-        const idle = await invoke("get_idle_time");
+        const reading = await invoke("get_idle_time");
         if (isOutdated) return;
+        const idle = reading.idleSeconds;
         showIdle(idle);
+        showQuiet({ reason: reading.quiet, until: reading.quietUntil });
         if (idle === 0) {
           // Only a nag made at the previous poll is cut short; a failed stop
           // leaves everything as it was, so the next active poll tries again.
@@ -128,6 +144,11 @@ export function useNagLoop({
           }
           countFocus();
           counted.current.onActivePoll?.();
+          setLastNag(-1);
+          return;
+        }
+        if (reading.nagsHeld) {
+          if (isPlaying && clearsPlayingFlag(idle, idleThreshold)) setPlaying(false);
           setLastNag(-1);
           return;
         }
@@ -159,5 +180,5 @@ export function useNagLoop({
     };
   }, [invoke, idleThreshold, isRepeatEnabled, isPaused, soundFile, isPlaying, lastNagIdle]);
 
-  return { idleSeconds, nags, focusTime, isPlaying, lastNagIdle };
+  return { idleSeconds, quiet, nags, focusTime, isPlaying, lastNagIdle };
 }

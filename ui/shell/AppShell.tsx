@@ -3,8 +3,10 @@ import {
   libraryAnnouncement,
   nagAnnouncement,
   pauseAnnouncement,
+  quietAnnouncement,
   type LibraryShown,
   type PauseShown,
+  type QuietShown,
 } from "../announce/announcements";
 import { LiveRegion } from "../announce/LiveRegion";
 import { useAnnouncedChange, useAnnouncer } from "../announce/useAnnouncer";
@@ -120,7 +122,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     },
     [recordNag, announce],
   );
-  const { idleSeconds, nags, focusTime } = useNagLoop({
+  const { idleSeconds, quiet, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold: idle.idleThreshold,
     isRepeatEnabled: idle.isRepeatEnabled,
@@ -138,6 +140,8 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
 
   const pauseShown: PauseShown = { isPaused, pausedUntil };
   useAnnouncedChange(pauseShown, (before, after) => pauseAnnouncement(before, after, clock()), announce);
+  const quietShown: QuietShown = { quiet, isPaused };
+  useAnnouncedChange(quietShown, quietAnnouncement, announce);
   const libraryShown: LibraryShown = { activeSoundId: library.activeSoundId, sounds: library.sounds };
   useAnnouncedChange(libraryShown, libraryAnnouncement, announce);
 
@@ -187,6 +191,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
         {view === "tray" ? (
           <DashboardView
             idleSeconds={idleSeconds}
+            quiet={quiet}
             nags={nags}
             slaps={slaps}
             focusTime={focusTime}

@@ -1,6 +1,6 @@
 import { vi } from "vitest";
 import type { EventHandler, PageBackend, Unlisten } from "../backend/client";
-import type { CommandArgs, CommandName, CommandResult } from "../backend/contract";
+import type { CommandArgs, CommandName, CommandResult, IdleReading } from "../backend/contract";
 
 export interface FakeCall {
   cmd: CommandName;
@@ -9,7 +9,8 @@ export interface FakeCall {
 
 /**
  * A stand-in for the backend client. `answers` decides each command's result:
- * a value, or an Error to reject with; `idle` is what `get_idle_time` reads.
+ * a value, or an Error to reject with; `idle` is the idle time `get_idle_time`
+ * reads, `quiet` the rest of its answer.
  * Subscriptions resolve at once unless `holdSubscriptions` is set, and `emit`
  * delivers an event to every handler subscribed so far. A command that is held
  * (`holdReplies`) is not answered until `releaseReply` lets its oldest waiting
@@ -22,12 +23,15 @@ export function fakeBackend() {
   const handlers = new Map<string, EventHandler[]>();
   const answers: {
     idle: number | Error;
+    /** What the backend says besides the idle time. */
+    quiet: Omit<IdleReading, "idleSeconds">;
     play: Error | null;
     stop: Error | null;
     other: Error | null;
     desktop: CommandResult["desktop_preferences"];
   } = {
     idle: 0,
+    quiet: { quiet: null, quietUntil: null, nagsHeld: false },
     play: null,
     stop: null,
     other: null,
@@ -60,7 +64,7 @@ export function fakeBackend() {
     switch (cmd) {
       case "get_idle_time": {
         if (answers.idle instanceof Error) throw answers.idle;
-        return answers.idle as CommandResult[K];
+        return { idleSeconds: answers.idle, ...answers.quiet } as CommandResult[K];
       }
       case "play_sound":
         fail(answers.play);

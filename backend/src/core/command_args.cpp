@@ -114,6 +114,34 @@ bool isPlainExtension(const std::string& extension) {
   return true;
 }
 
+// A whole number from 0 to below `end`, however the page wrote it (540 or 540.0).
+std::optional<int> countBelow(const json& value, int end) {
+  const auto whole = value.is_number() ? wholeNumber(value.get<double>()) : std::nullopt;
+  if (!whole || *whole >= static_cast<std::uint64_t>(end)) return std::nullopt;
+  return static_cast<int>(*whole);
+}
+
+// `{"days": [0..6, 0 Sunday], "fromMinute": 0..1439, "toMinute": 0..1439}`.
+std::variant<WorkingHours, std::string> decodeWorkingHours(const json& hours) {
+  if (!hours.is_object()) return "expected an object or null, found " + describe(hours);
+  WorkingHours decoded;
+  const auto days = hours.find("days");
+  if (days == hours.end() || !days->is_array()) return std::string("`days` must be an array");
+  for (const json& day : *days) {
+    const auto weekday = countBelow(day, 7);
+    if (!weekday) return "`days` holds " + day.dump() + ", not a weekday from 0 to 6";
+    decoded.days[static_cast<std::size_t>(*weekday)] = true;
+  }
+  for (auto [key, minute] :
+       {std::pair{"fromMinute", &decoded.fromMinute}, std::pair{"toMinute", &decoded.toMinute}}) {
+    const auto found = hours.find(key);
+    const auto value = found == hours.end() ? std::nullopt : countBelow(*found, kMinutesPerDay);
+    if (!value) return std::string("`") + key + "` must be a minute of the day from 0 to 1439";
+    *minute = *value;
+  }
+  return decoded;
+}
+
 std::variant<FileFilter, std::string> decodeFileFilter(const json& entry) {
   if (!entry.is_object()) return "expected an object, found " + describe(entry);
   FileFilter filter;
@@ -251,6 +279,21 @@ Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
   auto visual = reader.optionalBool("visualAlert", false);
   if (auto* err = std::get_if<ArgsError>(&visual)) return *err;
   config.visualAlert = std::get<bool>(visual);
+
+  auto doNotDisturb = reader.optionalBool("quietInDoNotDisturb", true);
+  if (auto* err = std::get_if<ArgsError>(&doNotDisturb)) return *err;
+  config.quietInDoNotDisturb = std::get<bool>(doNotDisturb);
+
+  auto hoursFound = reader.find("workingHours");
+  if (auto* err = std::get_if<ArgsError>(&hoursFound)) return *err;
+  const json* hours = std::get<const json*>(hoursFound);
+  if (hours && !hours->is_null()) {
+    auto decoded = decodeWorkingHours(*hours);
+    if (auto* reason = std::get_if<std::string>(&decoded)) {
+      return reader.error("workingHours", *reason);
+    }
+    config.workingHours = std::get<WorkingHours>(decoded);
+  }
   return config;
 }
 

@@ -26,6 +26,17 @@ CommandReply withoutArgs(std::string_view command, const StrictJson& args, Body&
   return body();
 }
 
+nlohmann::json idleReadingJson(const IdleReading& reading) {
+  const auto word = quietReasonWord(reading.quiet.reason);
+  return nlohmann::json{
+      {"idleSeconds", reading.idleSeconds},
+      {"quiet", word.empty() ? nlohmann::json(nullptr) : nlohmann::json(word)},
+      {"quietUntil", reading.quiet.quietUntil.empty() ? nlohmann::json(nullptr)
+                                                      : nlohmann::json(reading.quiet.quietUntil)},
+      {"nagsHeld", reading.quiet.nagsHeld},
+  };
+}
+
 using Route = CommandReply (*)(const StrictJson& args, CommandHandlers& handlers);
 using DeferredRoute = void (*)(const StrictJson& args, CommandHandlers& handlers, ReplySink done);
 
@@ -49,7 +60,12 @@ constexpr Operation kOperations[] = {
        }
        PlaySoundArgs a = std::get<PlaySoundArgs>(std::move(decoded));
        // Told as it is asked for, on this thread: the answer may come from another.
-       if (a.nag) h.nagPlayed();
+       if (a.nag) {
+         if (auto refusal = h.nagPlayed()) {
+           done(CommandReply::failure(*refusal));
+           return;
+         }
+       }
        h.playSound(std::move(a.name), std::move(done));
      }},
     {"stop_sound",
@@ -73,7 +89,7 @@ constexpr Operation kOperations[] = {
     {"get_idle_time",
      [](const StrictJson& args, CommandHandlers& h) {
        return withoutArgs("get_idle_time", args,
-                          [&] { return CommandReply::success(h.idleSeconds()); });
+                          [&] { return CommandReply::success(idleReadingJson(h.idleTime())); });
      }},
     {"set_feature_config",
      [](const StrictJson& args, CommandHandlers& h) {

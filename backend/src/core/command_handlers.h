@@ -8,6 +8,7 @@
 #include "core/command_args.h"
 #include "core/command_reply.h"
 #include "core/feature_state.h"
+#include "core/quiet_gate.h"
 
 namespace bonko {
 
@@ -24,6 +25,12 @@ struct DesktopPreferences {
   bool visualAlert = false;
 };
 
+// What get_idle_time answers: the away time, and why Bonko keeps quiet now.
+struct IdleReading {
+  std::uint64_t idleSeconds = 0;
+  QuietState quiet{};
+};
+
 // The bodies behind the operations the page may call. Arguments arrive already
 // decoded and checked; an optional string result is the error the page is given.
 class CommandHandlers {
@@ -34,13 +41,14 @@ class CommandHandlers {
   // system that answers late may delay: `done` may run on another thread.
   virtual void playSound(std::optional<std::string> name, ReplySink done) = 0;
   // The sound asked for is a nag (whether or not it can be played: a visual
-  // alert is for those who would not hear it anyway).
-  virtual void nagPlayed() = 0;
+  // alert is for those who would not hear it anyway). Answers why no nag may
+  // play now instead, and then nothing plays.
+  virtual std::optional<std::string> nagPlayed() = 0;
   virtual std::optional<std::string> stopSound() = 0;
   virtual void showMainWindow() = 0;
   // The window and the page grown to one of `kInterfaceSizes`, in percent.
   virtual void setInterfaceSize(int percent) = 0;
-  virtual std::uint64_t idleSeconds() = 0;
+  virtual IdleReading idleTime() = 0;
   virtual void setFeatureConfig(FeatureConfig config) = 0;
   // The page's pause and today's nags, whenever they change: the command line's
   // `--status` answers from the last report.

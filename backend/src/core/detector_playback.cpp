@@ -6,6 +6,7 @@
 namespace bonko {
 
 void playForDetector(const AppHandle& app, AlertCause cause) {
+  if (app.features().detectorsHeld()) return;
   // The list lock is released before the play request takes the queue's lock.
   std::optional<std::string> file = app.features().pickSoundFile(
       [](std::size_t count) { return uniformIndex(count, threadRandomGenerator()); });

@@ -8,6 +8,7 @@
 
 #include "core/poison_mutex.h"
 #include "core/sound_info.h"
+#include "core/working_hours.h"
 
 namespace bonko {
 
@@ -27,6 +28,10 @@ struct FeatureConfig {
   // "Visual alert": each nag and detector sound also shows on the desktop. Read
   // only by the command handlers, like the presence switches; off when not said.
   bool visualAlert = false;
+  // Whether the desktop's Do Not Disturb keeps Bonko quiet; on when not said.
+  bool quietInDoNotDisturb = true;
+  // The hours in which nags may play; none (always) when not said.
+  std::optional<WorkingHours> workingHours = std::nullopt;
 };
 
 // The detectors' settings as last pushed by the page. The detectors read the three
@@ -60,10 +65,16 @@ class FeatureState {
 
   std::vector<SoundInfo> soundsSnapshot();
 
+  // While held (the desktop's Do Not Disturb), a trigger plays nothing: set on the
+  // main thread, read by the detectors' threads.
+  bool detectorsHeld() const { return detectorsHeld_.load(std::memory_order_relaxed); }
+  void holdDetectors(bool held) { detectorsHeld_.store(held, std::memory_order_relaxed); }
+
  private:
   std::atomic<bool> micEnabled_{false};
   std::atomic<float> micSensitivity_{0.5F};
   std::atomic<bool> usbEnabled_{false};
+  std::atomic<bool> detectorsHeld_{false};
   PoisonMutex<std::vector<SoundInfo>> sounds_;
 };
 

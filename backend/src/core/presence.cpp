@@ -25,9 +25,14 @@ std::uint64_t PresenceClock::awayMilliseconds(std::uint64_t inputIdleMs,
   const bool onACall = switches.quietDuringCalls && presence.otherAppRecording;
   const bool watching = switches.quietWhileMediaPlays && presence.mediaPlaying &&
                         Milliseconds(inputIdleMs) < kMediaAloneFor;
-  if (woke || presence.screenLocked || presenting || onACall || watching) {
-    presentAt_ = now.sinceBoot;
-  }
+  // Media comes after the presentations: it says the least about the user
+  // being there.
+  presenceReason_ = presence.screenLocked ? QuietReason::Locked
+                    : onACall             ? QuietReason::Call
+                    : presenting          ? QuietReason::Presentation
+                    : watching            ? QuietReason::Media
+                                          : QuietReason::None;
+  if (woke || presenceReason_ != QuietReason::None) presentAt_ = now.sinceBoot;
 
   if (!presentAt_) return inputIdleMs;
   const auto sincePresent = static_cast<std::uint64_t>((now.sinceBoot - *presentAt_).count());

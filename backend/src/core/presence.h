@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/idle_source.h"
+#include "core/quiet_reason.h"
 
 namespace bonko {
 
@@ -87,11 +88,16 @@ class PresenceClock {
   std::uint64_t awayMilliseconds(std::uint64_t inputIdleMs, const PresenceSignals& presence,
                                  const PresenceSwitches& switches, PresenceTime now);
 
+  // The presence that held at the last question (a lock before a call before a
+  // presentation); `None` when only input or a wake counted.
+  QuietReason presenceReason() const { return presenceReason_; }
+
  private:
   Milliseconds sleepGap_;
   std::optional<PresenceTime> lastAsked_;
   std::uint32_t lastWakeCount_ = 0;
   std::optional<Milliseconds> presentAt_;
+  QuietReason presenceReason_ = QuietReason::None;
 };
 
 // Where the away time comes from: the session's input idle time, what the
@@ -113,6 +119,8 @@ class AwayTime {
   explicit AwayTime(PresenceInputs inputs) : inputs_(std::move(inputs)) {}
 
   std::uint64_t seconds(const PresenceSwitches& switches);
+  // The presence that held when `seconds` was last asked.
+  QuietReason presenceReason() const { return clock_.presenceReason(); }
 
  private:
   PresenceInputs inputs_;

@@ -157,13 +157,17 @@ std::optional<std::string> pauseRequestPayload(const RemoteCommand& command) {
 }
 
 std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
-                       const std::optional<std::string>& pausedUntil, bool storageFailing) {
+                       const std::optional<std::string>& pausedUntil, bool storageFailing,
+                       QuietReason quiet) {
+  const auto quietWord = quietReasonWord(quiet);
   nlohmann::ordered_json line{
       {"paused", status.isPaused},
       {"pausedUntil", pausedUntil ? nlohmann::ordered_json(*pausedUntil) : nullptr},
       {"idleSeconds", idleSeconds},
       {"nagsToday", status.nagsToday},
       {"storage", storageFailing ? "failing" : "ok"},
+      {"quiet",
+       quietWord.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(quietWord)},
   };
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

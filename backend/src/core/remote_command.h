@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/quiet_reason.h"
+
 namespace bonko {
 
 // What a later start of Bonko asks of the one already running, over the
@@ -62,7 +64,8 @@ struct PageStatus {
 // its offset), or null. `storage` is "failing" while the page's values do not
 // reach the disk, "ok" otherwise.
 std::string statusLine(const PageStatus& status, std::uint64_t idleSeconds,
-                       const std::optional<std::string>& pausedUntil, bool storageFailing = false);
+                       const std::optional<std::string>& pausedUntil, bool storageFailing = false,
+                       QuietReason quiet = QuietReason::None);
 
 // Replies from the running program: "ok", "error <reason>", or a status line.
 inline constexpr std::string_view kReplyOk = "ok";

@@ -2,9 +2,11 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "bonko_version.h"
+#include "core/do_not_disturb.h"
 #include "shell/window_config.h"
 
 namespace bonko {
@@ -25,6 +27,10 @@ struct AppContext {
   ProductInfo product;
   WindowConfig mainWindow;
   QImage defaultWindowIcon;  // 16x16 RGBA
+  // The desktop's Do Not Disturb, null for none. Set on the main thread once the
+  // application object exists (a source listens to the desktop through the event
+  // loop, so it must not belong to the short-lived building thread).
+  std::unique_ptr<DoNotDisturbSource> doNotDisturb;
 };
 
 struct ContextError {

@@ -37,6 +37,8 @@ constexpr int kNoTrayWaitMs = 5000;
 
 constexpr int kSetupHookLatestMs = 3000;
 
+constexpr int kDetectorHoldMs = 1000;
+
 std::optional<std::string_view> storedText(const DurableStore& store, std::string_view key) {
   const auto& values = store.values();
   const auto found = values.find(std::string(key));
@@ -71,6 +73,7 @@ AppShell::AppShell() : profile_(makePersistentProfile(*assets_)) {}
 
 void AppShell::tearDown() {
   remote_.reset();
+  detectorHold_.reset();
   pageKeeper_.reset();
   if (commands_) commands_->attachTray(nullptr);
   tray_.reset();  // takes the icon off the panel
@@ -151,7 +154,17 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
           .notifier = notifier_.get(),
           .desktopPreferences =
               [] { return DesktopPreferences{.visualAlert = desktopShowsSounds()}; },
+          .doNotDisturb = context.doNotDisturb.get(),
+          .localNow = localMomentNow,
       });
+  // The page's polls carry the desktop's Do Not Disturb to the detectors; while
+  // the page is paused it does not poll, and this does.
+  if (context.doNotDisturb) {
+    detectorHold_ = std::make_unique<QTimer>();
+    QObject::connect(detectorHold_.get(), &QTimer::timeout, detectorHold_.get(),
+                     [this] { commands_->refreshDetectorHold(); });
+    detectorHold_->start(kDetectorHoldMs);
+  }
   bridge_ = std::make_unique<Bridge>(context.mainWindow.label, *window_->page(), *commands_,
                                      subscriptions_);
   channel_ = std::make_unique<QWebChannel>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <memory>
@@ -64,6 +65,7 @@ class AppShell {
   std::unique_ptr<PageKeeper> pageKeeper_;
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<RemoteControl> remote_;
+  std::unique_ptr<QTimer> detectorHold_;
 };
 
 }  // namespace bonko

@@ -20,7 +20,9 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       store_(options.store),
       logAutostart_(std::move(options.logAutostart)),
       desktopPreferences_(std::move(options.desktopPreferences)),
-      alerts_(options.notifier) {}
+      alerts_(options.notifier),
+      doNotDisturb_(options.doNotDisturb),
+      localNow_(std::move(options.localNow)) {}
 
 void BackendCommands::playSound(std::optional<std::string> name, ReplySink done) {
   app_.plays().play(name, [done = std::move(done)](std::optional<std::string> error) {
@@ -28,7 +30,16 @@ void BackendCommands::playSound(std::optional<std::string> name, ReplySink done)
   });
 }
 
-void BackendCommands::nagPlayed() { alerts_.nag(lastAwaySeconds_); }
+std::optional<std::string> BackendCommands::nagPlayed() {
+  // The page holds its nags itself; this is for a page that did not hear why.
+  const QuietState quiet = quietNow();
+  if (quiet.nagsHeld) {
+    return std::string("No nag now: ") +
+           (doNotDisturbOn() ? "the desktop's Do Not Disturb is on" : "outside the working hours");
+  }
+  alerts_.nag(lastAwaySeconds_);
+  return std::nullopt;
+}
 
 std::optional<std::string> BackendCommands::stopSound() { return app_.plays().stop(); }
 
@@ -39,20 +50,41 @@ void BackendCommands::showMainWindow() {
   bringForward(window_);
 }
 
-std::uint64_t BackendCommands::idleSeconds() {
+IdleReading BackendCommands::idleTime() {
   // The page asks once a second while it is not paused: its answers are what
   // tells the visual alert that the user is back.
   lastAwaySeconds_ = awayTime_.seconds(presenceSwitches_);
   alerts_.awayTimeAnswered(lastAwaySeconds_);
-  return lastAwaySeconds_;
+  return IdleReading{.idleSeconds = lastAwaySeconds_, .quiet = quietNow()};
 }
+
+bool BackendCommands::doNotDisturbOn() const {
+  return presenceSwitches_.quietInDoNotDisturb && doNotDisturb_ && doNotDisturb_->isOn();
+}
+
+QuietState BackendCommands::quietNow() {
+  const bool outsideHours = localNow_ && outsideWorkingHours(workingHours_, localNow_());
+  QuietState quiet = quietState(QuietInputs{
+      .presence = awayTime_.presenceReason(),
+      .doNotDisturb = doNotDisturbOn(),
+      .outsideHours = outsideHours,
+      .hoursStart = workingHours_ ? workingHoursStartText(*workingHours_) : std::string(),
+  });
+  app_.features().holdDetectors(quiet.detectorsHeld);
+  return quiet;
+}
+
+void BackendCommands::refreshDetectorHold() { app_.features().holdDetectors(doNotDisturbOn()); }
 
 void BackendCommands::setFeatureConfig(FeatureConfig config) {
   const bool micEnabled = config.micEnabled;
   const bool usbEnabled = config.usbEnabled;
   presenceSwitches_ = PresenceSwitches{.quietDuringCalls = config.quietDuringCalls,
                                        .quietDuringPresentations = config.quietDuringPresentations,
-                                       .quietWhileMediaPlays = config.quietWhileMediaPlays};
+                                       .quietWhileMediaPlays = config.quietWhileMediaPlays,
+                                       .quietInDoNotDisturb = config.quietInDoNotDisturb};
+  workingHours_ = config.workingHours;
+  refreshDetectorHold();
   alerts_.setEnabled(config.visualAlert);
   app_.features().update(std::move(config));
   // From the switches as received, not read back: a detector may not see them

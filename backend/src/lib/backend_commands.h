@@ -6,12 +6,14 @@
 
 #include "core/app_handle.h"
 #include "core/command_handlers.h"
+#include "core/do_not_disturb.h"
 #include "core/durable_store.h"
 #include "core/event_subscriptions.h"
 #include "core/file_dialogs.h"
 #include "core/presence.h"
 #include "core/tray_control.h"
 #include "core/window_control.h"
+#include "core/working_hours.h"
 #include "lib/visual_alerts.h"
 #include "platform/autostart.h"
 
@@ -33,6 +35,11 @@ class BackendCommands final : public CommandHandlers {
     DesktopNotifier* notifier = nullptr;
     // What the desktop asks for now; nothing when unset.
     std::function<DesktopPreferences()> desktopPreferences;
+    // The desktop's Do Not Disturb; none on a desktop without one.
+    DoNotDisturbSource* doNotDisturb = nullptr;
+    // The local wall clock, read afresh each time (a new time zone is seen at once);
+    // without it the working hours never keep Bonko quiet.
+    std::function<LocalMoment()> localNow;
   };
 
   BackendCommands(AppHandle app, PresenceInputs presence, std::unique_ptr<Autostart> autostart,
@@ -40,13 +47,14 @@ class BackendCommands final : public CommandHandlers {
                   Options options);
 
   void playSound(std::optional<std::string> name, ReplySink done) override;
-  void nagPlayed() override;
+  std::optional<std::string> nagPlayed() override;
   std::optional<std::string> stopSound() override;
   void showMainWindow() override;
   void setInterfaceSize(int percent) override;
   // The time since the user was last there: input, or presence the user left on
   // (a call, a presentation), or a locked screen or sleep, which start it over.
-  std::uint64_t idleSeconds() override;
+  // With it, what keeps Bonko quiet now (see `QuietState`).
+  IdleReading idleTime() override;
   void setFeatureConfig(FeatureConfig config) override;
   void reportStatus(const PageStatus& status) override;
   DesktopPreferences desktopPreferences() override;
@@ -81,6 +89,10 @@ class BackendCommands final : public CommandHandlers {
     alerts_.attachTray(tray);
   }
 
+  // Follows the desktop's Do Not Disturb for the detectors between the page's
+  // polls, which stop while the page is paused.
+  void refreshDetectorHold();
+
   // A detector's sound has just been asked for (on the main thread, whichever
   // thread the detector runs on).
   void detectorSounded(AlertCause cause) { alerts_.detectorSounded(cause); }
@@ -106,6 +118,12 @@ class BackendCommands final : public CommandHandlers {
   // The away time last answered, which a nag that follows it says.
   std::uint64_t lastAwaySeconds_ = 0;
   VisualAlerts alerts_;
+  DoNotDisturbSource* doNotDisturb_;
+  std::function<LocalMoment()> localNow_;
+  std::optional<WorkingHours> workingHours_;
+
+  bool doNotDisturbOn() const;
+  QuietState quietNow();
 };
 
 }  // namespace bonko

@@ -29,7 +29,7 @@ constexpr std::string_view kHelp =
     "  --show            bring the window forward\n"
     "  --quit            quit Bonko, as its tray menu's Quit does\n"
     "  --status          print one line of JSON: paused, pausedUntil, idleSeconds,\n"
-    "                    nagsToday\n"
+    "                    nagsToday, storage, quiet (why Bonko keeps quiet, or null)\n"
     "  --help, --version print this or the version, and exit\n"
     "\n"
     "The log: $XDG_STATE_HOME/bonko/bonko.log (~/.local/state/bonko/), on\n"

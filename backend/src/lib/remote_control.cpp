@@ -58,8 +58,9 @@ void RemoteControl::handle(const RemoteCommand& command, SingleInstance::Reply r
         return;
       }
       const PageStatus& status = links_.commands.pageStatus();
-      reply(statusLine(status, links_.commands.idleSeconds(), pausedUntilText(status),
-                       links_.commands.storageFailing()));
+      const IdleReading idle = links_.commands.idleTime();
+      reply(statusLine(status, idle.idleSeconds, pausedUntilText(status),
+                       links_.commands.storageFailing(), idle.quiet.reason));
       return;
     }
     case Kind::PauseFor:

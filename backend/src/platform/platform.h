@@ -10,6 +10,7 @@
 #include "core/idle_source.h"
 #include "core/presence.h"
 #include "core/store_files.h"
+#include "core/working_hours.h"
 #include "platform/autostart.h"
 #include "platform/device_watcher.h"
 
@@ -28,6 +29,10 @@ std::unique_ptr<PresenceSource> makePresenceSource();
 
 // Now, on the two clocks the presence clock compares.
 PresenceTime presenceTimeNow();
+
+// Now on the local wall clock, in the time zone the system has at this moment
+// (posix/local_time.cpp, win32/local_time.cpp). Main thread only.
+LocalMoment localMomentNow();
 
 // The device watcher, set up and listening; null when it cannot be set up, and
 // the program then runs without the USB sentinel.

@@ -25,7 +25,11 @@ class RecordingHandlers final : public CommandHandlers {
     playedName = name;
     done(playError ? CommandReply::failure(*playError) : CommandReply::success(nullptr));
   }
-  void nagPlayed() override { ran.push_back("nag_played"); }
+  std::optional<std::string> nagRefusal;
+  std::optional<std::string> nagPlayed() override {
+    ran.push_back("nag_played");
+    return nagRefusal;
+  }
   DesktopPreferences desktopPreferences() override {
     ran.push_back("desktop_preferences");
     return {.visualAlert = true};
@@ -39,9 +43,10 @@ class RecordingHandlers final : public CommandHandlers {
     ran.push_back("set_interface_size");
     interfaceSize = percent;
   }
-  std::uint64_t idleSeconds() override {
+  IdleReading idle{.idleSeconds = 42};
+  IdleReading idleTime() override {
     ran.push_back("get_idle_time");
-    return 42;
+    return idle;
   }
   void setFeatureConfig(FeatureConfig c) override {
     ran.push_back("set_feature_config");
@@ -115,6 +120,9 @@ struct AcceptedCall {
   nlohmann::json expected;
 };
 
+const nlohmann::json kIdleAnswer = {
+    {"idleSeconds", 42}, {"quiet", nullptr}, {"quietUntil", nullptr}, {"nagsHeld", false}};
+
 TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
   const AcceptedCall cases[] = {
       {"play_sound", R"({"name":"fart.mp3"})", nullptr},
@@ -126,7 +134,7 @@ TEST(CommandDispatch, AcceptedCallsRunTheirHandlerAndAnswer) {
       {"show_main_window", R"({})", nullptr},
       {"set_interface_size", R"({"percent":100})", nullptr},
       {"set_interface_size", R"({"percent":175.0})", nullptr},
-      {"get_idle_time", R"({})", 42},
+      {"get_idle_time", R"({})", kIdleAnswer},
       {"desktop_preferences", R"({})", {{"visualAlert", true}}},
       {"play_sound", R"({"name":"fart.mp3","nag":false})", nullptr},
       {"set_feature_config", kGoodFeatureArgs, nullptr},
@@ -228,6 +236,79 @@ TEST(CommandDispatch, ANagIsToldAsItIsAskedForAndAPreviewIsNot) {
 
   EXPECT_FALSE(request(R"({"nag":1})").value().ok);
   EXPECT_TRUE(handlers.ran.empty());
+
+  // A nag held back plays nothing and says why; a preview still plays.
+  handlers.playError.reset();
+  handlers.nagRefusal = "No nag now";
+  EXPECT_EQ(request(R"({"name":"x.mp3","nag":true})").value().error, "No nag now");
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"nag_played"}));
+  EXPECT_TRUE(request(R"({"name":"x.mp3"})").value().ok);
+  EXPECT_EQ(handlers.ran, (std::vector<std::string>{"play_sound"}));
+}
+
+TEST(CommandDispatch, TheIdleTimeSaysWhyBonkoKeepsQuiet) {
+  RecordingHandlers handlers;
+  handlers.idle = IdleReading{
+      .idleSeconds = 7,
+      .quiet = {.reason = QuietReason::Hours, .nagsHeld = true, .quietUntil = "09:00"},
+  };
+  EXPECT_EQ(
+      dispatchCommand("main", "get_idle_time", "{}", handlers).value,
+      (nlohmann::json{
+          {"idleSeconds", 7}, {"quiet", "hours"}, {"quietUntil", "09:00"}, {"nagsHeld", true}}));
+  handlers.idle.quiet = {.reason = QuietReason::Call};
+  EXPECT_EQ(dispatchCommand("main", "get_idle_time", "{}", handlers).value["quiet"], "call");
+}
+
+TEST(CommandDispatch, WorkingHoursAndDoNotDisturbArrive) {
+  RecordingHandlers handlers;
+  constexpr const char* kBase =
+      R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,"sounds":[])";
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config", std::string(kBase) + "}", handlers).ok);
+  EXPECT_TRUE(handlers.config->quietInDoNotDisturb);
+  EXPECT_FALSE(handlers.config->workingHours);
+
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              std::string(kBase) +
+                                  R"(,"quietInDoNotDisturb":false,"workingHours":)"
+                                  R"({"days":[1,5,1],"fromMinute":1320,"toMinute":360.0}})",
+                              handlers)
+                  .ok);
+  EXPECT_FALSE(handlers.config->quietInDoNotDisturb);
+  ASSERT_TRUE(handlers.config->workingHours);
+  EXPECT_EQ(*handlers.config->workingHours,
+            (WorkingHours{.days = {false, true, false, false, false, true, false},
+                          .fromMinute = 1320,
+                          .toMinute = 360}));
+
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              std::string(kBase) + R"(,"workingHours":null})", handlers)
+                  .ok);
+  EXPECT_FALSE(handlers.config->workingHours);
+
+  const std::pair<const char*, const char*> refused[] = {
+      {R"("workingHours":true)", "expected an object or null, found boolean"},
+      {R"("workingHours":{"fromMinute":0,"toMinute":60})", "`days` must be an array"},
+      {R"("workingHours":{"days":[7],"fromMinute":0,"toMinute":60})",
+       "`days` holds 7, not a weekday from 0 to 6"},
+      {R"("workingHours":{"days":[-1],"fromMinute":0,"toMinute":60})",
+       "`days` holds -1, not a weekday from 0 to 6"},
+      {R"("workingHours":{"days":[],"fromMinute":1440,"toMinute":60})",
+       "`fromMinute` must be a minute of the day from 0 to 1439"},
+      {R"("workingHours":{"days":[],"fromMinute":0,"toMinute":0.5})",
+       "`toMinute` must be a minute of the day from 0 to 1439"},
+      {R"("workingHours":{"days":[],"fromMinute":0})",
+       "`toMinute` must be a minute of the day from 0 to 1439"},
+      {R"("quietInDoNotDisturb":"yes")", "expected a boolean, found string"},
+  };
+  for (const auto& [field, reason] : refused) {
+    handlers.config.reset();
+    const CommandReply reply = dispatchCommand("main", "set_feature_config",
+                                               std::string(kBase) + "," + field + "}", handlers);
+    EXPECT_FALSE(reply.ok) << field;
+    EXPECT_NE(reply.error.find(reason), std::string::npos) << reply.error;
+    EXPECT_FALSE(handlers.config) << field;
+  }
 }
 
 struct RejectedCall {
@@ -486,7 +567,7 @@ TEST(CommandRequest, ImmediateOperationsAnswerAtOnceAndTheDialogIsNoCall) {
   Answers answers;
   requestCommand("main", "get_idle_time", "{}", handlers, answers.sink());
   ASSERT_EQ(answers.replies.size(), 1U);
-  EXPECT_EQ(answers.replies[0].value, 42);
+  EXPECT_EQ(answers.replies[0].value, kIdleAnswer);
 
   // Neither the dialog nor a sound's lookup can answer a call, which must answer at once.
   for (const char* operation : {"plugin:dialog|open", "play_sound"}) {
@@ -497,7 +578,7 @@ TEST(CommandRequest, ImmediateOperationsAnswerAtOnceAndTheDialogIsNoCall) {
   }
   EXPECT_EQ(handlers.ran, (std::vector<std::string>{"get_idle_time"}));
   // Everything else answers a call as it answers a request.
-  EXPECT_EQ(dispatchCommand("main", "get_idle_time", "{}", handlers).value, 42);
+  EXPECT_EQ(dispatchCommand("main", "get_idle_time", "{}", handlers).value, kIdleAnswer);
 }
 
 TEST(CommandRequest, RejectedDialogRequestsOpenNothingAndSayWhy) {

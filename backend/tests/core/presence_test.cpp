@@ -127,5 +127,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {{300, 300, kNone, 300}, {290, 301, kNone, 0, 290}, {292, 303, kNone, 2, 292}}}),
     [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
+// The presence that held at a poll is the reason shown for the quiet: a lock
+// before a call before a presentation; a wake or a switched-off presence is none.
+TEST(PresenceClock, SaysWhichPresenceHeld) {
+  struct Case {
+    PresenceSignals signals;
+    PresenceSwitches switches;
+    QuietReason reason;
+  };
+  const Case cases[] = {
+      {kNone, kBothOn, QuietReason::None},
+      {kCall, kBothOn, QuietReason::Call},
+      {kInhibited, kBothOn, QuietReason::Presentation},
+      {kFullscreen, kBothOn, QuietReason::Presentation},
+      {kLocked, kBothOff, QuietReason::Locked},
+      {kCall, kBothOff, QuietReason::None},
+      {kFullscreen, kBothOff, QuietReason::None},
+      {PresenceSignals{.fullscreenFocused = true, .otherAppRecording = true}, kBothOn,
+       QuietReason::Call},
+      {PresenceSignals{.otherAppRecording = true, .screenLocked = true}, kBothOn,
+       QuietReason::Locked},
+      {PresenceSignals{.wakeCount = 1}, kBothOn, QuietReason::None},
+      {kMedia, kMediaOn, QuietReason::Media},
+      {kMedia, kBothOn, QuietReason::None},
+      {PresenceSignals{.idleInhibited = true, .mediaPlaying = true}, kMediaOn,
+       QuietReason::Presentation},
+  };
+  for (const Case& c : cases) {
+    PresenceClock clock(seconds(5));
+    clock.awayMilliseconds(60'000, c.signals, c.switches, PresenceTime{seconds(10), seconds(10)});
+    EXPECT_EQ(clock.presenceReason(), c.reason) << quietReasonWord(c.reason);
+  }
+  // Past its three hours, media alone is no reason either.
+  PresenceClock clock(seconds(5));
+  clock.awayMilliseconds(static_cast<std::uint64_t>(kH) * 1000, kMedia, kMediaOn,
+                         PresenceTime{seconds(kH), seconds(kH)});
+  EXPECT_EQ(clock.presenceReason(), QuietReason::None);
+}
+
 }  // namespace
 }  // namespace bonko

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -95,10 +96,23 @@ TEST(RemoteCommand, OnlyPausesAndResumesReachThePage) {
 
 TEST(RemoteCommand, StatusIsOneLineOfJson) {
   EXPECT_EQ(statusLine(PageStatus{}, 12, std::nullopt),
-            R"({"paused":false,"pausedUntil":null,"idleSeconds":12,"nagsToday":0,"storage":"ok"})");
-  EXPECT_EQ(statusLine(PageStatus{true, 1797030000000, 4}, 0, "2026-12-17T22:30:00+01:00", true),
+            R"({"paused":false,"pausedUntil":null,"idleSeconds":12,"nagsToday":0,"storage":"ok",)"
+            R"("quiet":null})");
+  EXPECT_EQ(statusLine(PageStatus{true, 1797030000000, 4}, 0, "2026-12-17T22:30:00+01:00", true,
+                       QuietReason::DoNotDisturb),
             R"({"paused":true,"pausedUntil":"2026-12-17T22:30:00+01:00","idleSeconds":0,)"
-            R"("nagsToday":4,"storage":"failing"})");
+            R"("nagsToday":4,"storage":"failing","quiet":"dnd"})");
+  // Each reason as its stable word.
+  const std::pair<QuietReason, const char*> words[] = {
+      {QuietReason::Call, "call"},     {QuietReason::Presentation, "presentation"},
+      {QuietReason::Locked, "locked"}, {QuietReason::DoNotDisturb, "dnd"},
+      {QuietReason::Media, "media"},   {QuietReason::Hours, "hours"},
+  };
+  for (const auto& [reason, word] : words) {
+    EXPECT_EQ(
+        nlohmann::json::parse(statusLine(PageStatus{}, 0, std::nullopt, false, reason))["quiet"],
+        word);
+  }
 }
 
 TEST(RemoteCommand, OnlyRepliesABonkoGivesAreTaken) {

@@ -7,6 +7,9 @@
 #include <future>
 
 #include "core/command_dispatch.h"
+#include "core/detector_playback.h"
+#include "core/remote_command.h"
+#include "fakes/fake_do_not_disturb.h"
 #include "fakes/fake_file_dialogs.h"
 #include "fakes/fake_idle_source.h"
 #include "fakes/fake_notifier.h"
@@ -30,6 +33,8 @@ struct Fixture {
   // Not owned: the commands own the source, the test keeps a view to steer it.
   FakePresenceSource* presence = nullptr;
   PresenceTime now{.sinceBoot = std::chrono::seconds(1000), .awake = std::chrono::seconds(1000)};
+  FakeDoNotDisturb doNotDisturb;
+  LocalMoment local{.weekday = 1, .minuteOfDay = 10 * 60};  // Monday 10:00
 
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle, bool startInTray = false,
                            DurableStore* store = nullptr, DesktopNotifier* notifier = nullptr) {
@@ -42,7 +47,9 @@ struct Fixture {
         {.startInTray = startInTray,
          .store = store,
          .notifier = notifier,
-         .desktopPreferences = [] { return DesktopPreferences{.visualAlert = true}; }});
+         .desktopPreferences = [] { return DesktopPreferences{.visualAlert = true}; },
+         .doNotDisturb = &doNotDisturb,
+         .localNow = [this] { return local; }});
   }
 
   void tick(int secondsAwake) {
@@ -117,17 +124,17 @@ TEST(BackendCommands, TheInterfaceSizeReachesTheWindowEvenInTheTray) {
 TEST(BackendCommands, IdleTimeInWholeSecondsAndZeroWhenTheSystemCannotSay) {
   Fixture f;
   auto commands = f.commands({999, 1000, 61999, std::nullopt});
-  EXPECT_EQ(commands.idleSeconds(), 0U);
-  EXPECT_EQ(commands.idleSeconds(), 1U);
-  EXPECT_EQ(commands.idleSeconds(), 61U);
-  EXPECT_EQ(commands.idleSeconds(), 0U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 0U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 1U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 61U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 0U);
 }
 
 TEST(BackendCommands, PresenceTheUserLeftOnHoldsTheIdleTimeAtZero) {
   Fixture f;
   auto commands = f.commands({30'000, 31'000, 32'000, 33'000});
   f.presence->now.otherAppRecording = true;
-  EXPECT_EQ(commands.idleSeconds(), 0U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 0U);
   EXPECT_TRUE(f.presence->lastWanted.quietDuringCalls);
 
   // The page turns "quiet during calls" off: the call no longer counts, and the
@@ -138,22 +145,22 @@ TEST(BackendCommands, PresenceTheUserLeftOnHoldsTheIdleTimeAtZero) {
                               commands)
                   .ok);
   f.tick(1);
-  EXPECT_EQ(commands.idleSeconds(), 1U);  // since the call was last seen
+  EXPECT_EQ(commands.idleTime().idleSeconds, 1U);  // since the call was last seen
   EXPECT_FALSE(f.presence->lastWanted.quietDuringCalls);
 
   // The system wakes from sleep: the idle period starts over.
   f.tick(1);
   f.presence->now.wakeCount = 1;
-  EXPECT_EQ(commands.idleSeconds(), 0U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 0U);
   f.tick(2);
-  EXPECT_EQ(commands.idleSeconds(), 2U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 2U);
 }
 
 TEST(BackendCommands, MediaCountsOnlyOnceThePageTurnsItsSwitchOn) {
   Fixture f;
   auto commands = f.commands({30'000, 31'000, 32'000});
   f.presence->now.mediaPlaying = true;
-  EXPECT_EQ(commands.idleSeconds(), 30U);
+  EXPECT_EQ(commands.idleTime().idleSeconds, 30U);
   EXPECT_FALSE(f.presence->lastWanted.quietWhileMediaPlays);
 
   ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
@@ -162,7 +169,9 @@ TEST(BackendCommands, MediaCountsOnlyOnceThePageTurnsItsSwitchOn) {
                               commands)
                   .ok);
   f.tick(1);
-  EXPECT_EQ(commands.idleSeconds(), 0U);
+  const IdleReading reading = commands.idleTime();
+  EXPECT_EQ(reading.idleSeconds, 0U);
+  EXPECT_EQ(reading.quiet.reason, QuietReason::Media);
   EXPECT_TRUE(f.presence->lastWanted.quietWhileMediaPlays);
 }
 
@@ -264,6 +273,115 @@ TEST(BackendCommands, ANagShowsOnTheDesktopUntilTheIdleTimeDrops) {
   EXPECT_EQ(notifier.calls.back(), "withdraw");
   EXPECT_EQ(notifier.calls.size(), 5U);
   EXPECT_EQ(tray.attention, (std::vector<bool>{true, false, true, false}));
+  std::filesystem::remove_all(dir);
+}
+
+std::optional<std::string> requestAnswer(CommandHandlers& commands, const std::string& operation,
+                                         const std::string& args) {
+  std::promise<CommandReply> answer;
+  requestCommand("main", operation, args, commands,
+                 [&answer](CommandReply r) { answer.set_value(std::move(r)); });
+  const CommandReply reply = answer.get_future().get();
+  return reply.ok ? std::nullopt : std::optional(reply.error);
+}
+
+constexpr char kWeekdaysNineToFive[] =
+    R"({"micEnabled":false,"micSensitivity":0.5,"usbEnabled":false,"sounds":[],)"
+    R"("visualAlert":true,"workingHours":{"days":[1,2,3,4,5],"fromMinute":540,"toMinute":1020}})";
+
+// One row: what holds at a poll, and what the backend makes of it.
+struct QuietCase {
+  const char* what;
+  bool doNotDisturb;
+  bool quietInDoNotDisturb;
+  bool onACall;
+  LocalMoment local;
+  QuietReason reason;
+  bool nagsHeld;
+  bool detectorsHeld;
+};
+
+TEST(BackendCommands, OneReasonForKeepingQuietAndWhatItHolds) {
+  const LocalMoment mondayTen{1, 600};
+  const LocalMoment saturdayTen{6, 600};
+  const QuietCase cases[] = {
+      {"nothing", false, true, false, mondayTen, QuietReason::None, false, false},
+      {"Do Not Disturb", true, true, false, mondayTen, QuietReason::DoNotDisturb, true, true},
+      {"Do Not Disturb, switch off", true, false, false, mondayTen, QuietReason::None, false,
+       false},
+      {"outside the hours", false, true, false, saturdayTen, QuietReason::Hours, true, false},
+      {"both", true, true, false, saturdayTen, QuietReason::DoNotDisturb, true, true},
+      {"a call outside the hours", false, true, true, saturdayTen, QuietReason::Call, true, false},
+      {"a call in Do Not Disturb", true, true, true, mondayTen, QuietReason::Call, true, true},
+      {"a call", false, true, true, mondayTen, QuietReason::Call, false, false},
+  };
+  for (const QuietCase& c : cases) {
+    Fixture f;
+    auto commands = f.commands({60'000});
+    std::string config = kWeekdaysNineToFive;
+    if (!c.quietInDoNotDisturb) config.insert(config.size() - 1, R"(,"quietInDoNotDisturb":false)");
+    ASSERT_TRUE(dispatchCommand("main", "set_feature_config", config, commands).ok);
+    f.doNotDisturb.on = c.doNotDisturb;
+    f.presence->now.otherAppRecording = c.onACall;
+    f.local = c.local;
+    const IdleReading reading = commands.idleTime();
+    EXPECT_EQ(reading.quiet.reason, c.reason) << c.what;
+    EXPECT_EQ(reading.quiet.nagsHeld, c.nagsHeld) << c.what;
+    EXPECT_EQ(reading.quiet.detectorsHeld, c.detectorsHeld) << c.what;
+    EXPECT_EQ(f.states->features.detectorsHeld(), c.detectorsHeld) << c.what;
+    EXPECT_EQ(reading.quiet.quietUntil, c.reason == QuietReason::Hours ? "09:00" : "") << c.what;
+    EXPECT_EQ(reading.idleSeconds, c.onACall ? 0U : 60U) << c.what;
+  }
+}
+
+TEST(BackendCommands, HeldNagsAreRefusedWhilePreviewsPlay) {
+  Fixture f;
+  FakeNotifier notifier;
+  auto commands = f.commands({200'000, 201'000, 202'000}, false, nullptr, &notifier);
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config", kWeekdaysNineToFive, commands).ok);
+  const auto dir = scratchFolder("bonko-commands-test-");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "a.mp3") << "not really audio";
+  const std::string sound = nlohmann::json((dir / "a.mp3").string()).dump();
+  f.states->features.update(FeatureConfig{.sounds = {{"a", "A", (dir / "a.mp3").string()}}});
+  int detectorSounds = 0;
+  std::promise<void> detectorSounded;
+  f.states->detectorSounded = [&](AlertCause) {
+    ++detectorSounds;
+    detectorSounded.set_value();
+  };
+
+  f.doNotDisturb.on = true;
+  commands.idleTime();
+  EXPECT_EQ(requestAnswer(commands, "play_sound", R"({"nag":true,"name":)" + sound + "}"),
+            "No nag now: the desktop's Do Not Disturb is on");
+  playForDetector(AppHandle(f.states), AlertCause::Slap);
+  EXPECT_FALSE(f.queue.second.tryReceive());
+  EXPECT_EQ(detectorSounds, 0);
+  EXPECT_TRUE(notifier.calls.empty());
+  EXPECT_EQ(requestAnswer(commands, "play_sound", R"({"name":)" + sound + "}"), std::nullopt);
+  EXPECT_TRUE(f.queue.second.tryReceive());
+
+  // Do Not Disturb ends between two polls: the detectors hear of it at once.
+  f.doNotDisturb.on = false;
+  commands.refreshDetectorHold();
+  playForDetector(AppHandle(f.states), AlertCause::Slap);
+  detectorSounded.get_future().wait();  // told once its sound is queued
+  EXPECT_TRUE(f.queue.second.tryReceive());
+  EXPECT_EQ(detectorSounds, 1);
+
+  f.local = {.weekday = 0, .minuteOfDay = 12 * 60};  // Sunday noon
+  EXPECT_EQ(commands.idleTime().quiet.reason, QuietReason::Hours);
+  EXPECT_EQ(requestAnswer(commands, "play_sound", R"({"nag":true,"name":)" + sound + "}"),
+            "No nag now: outside the working hours");
+  EXPECT_FALSE(f.queue.second.tryReceive());
+
+  f.local = {.weekday = 1, .minuteOfDay = 9 * 60};  // Monday 09:00: the nag is due at once
+  EXPECT_EQ(commands.idleTime().quiet.reason, QuietReason::None);
+  EXPECT_EQ(requestAnswer(commands, "play_sound", R"({"nag":true,"name":)" + sound + "}"),
+            std::nullopt);
+  EXPECT_TRUE(f.queue.second.tryReceive());
+  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes 22 seconds"}));
   std::filesystem::remove_all(dir);
 }
 

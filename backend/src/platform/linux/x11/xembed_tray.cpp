@@ -1,9 +1,11 @@
+#include "platform/platform.h"
+
+// After every header of this program's: Xlib defines plain words such as `None`
+// as macros.
 #include <X11/Xlib.h>
 
 #include <memory>
 #include <string>
-
-#include "platform/platform.h"
 
 namespace bonko {
 
