@@ -66,6 +66,7 @@ export function dashboardTexts(page) {
       status: text('.dashboard__status'),
       title: text('.dashboard__title'),
       idle: text('.dashboard__idle-text'),
+      quiet: text('.dashboard__quiet'),
       pauseButton: text('.dashboard__pause'),
       bars: document.querySelectorAll('.activity-bars__bar').length,
       slaps: tile('Slaps'),

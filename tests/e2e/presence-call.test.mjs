@@ -10,7 +10,7 @@ import { MIC_SOURCE_NAME, SINK_NAME } from './harness/pulseaudio.mjs';
 import { startRecordingClient } from './harness/recording-client.mjs';
 import { waitFor } from './harness/wait.mjs';
 import { movePointer } from './harness/x11-windows.mjs';
-import { builtInSoundsMissing } from './page-session.mjs';
+import { builtInSoundsMissing, waitForDashboardTexts } from './page-session.mjs';
 import {
   THRESHOLD_S,
   assertNoNag,
@@ -19,6 +19,7 @@ import {
   expectNagOneThresholdAfter,
   setPresenceSwitches,
   startNaggingDashboard,
+  statusOf,
   waitForIdleAtLeast,
   waitForIdleAtMost,
 } from './presence-nags.mjs';
@@ -69,10 +70,16 @@ test(
     // Past the threshold of the time since the last input.
     await expectIdleHeld(bonko, { forMs: (THRESHOLD_S + 2) * 1_000, atMostS: 0, what: 'during the call' });
     await assertNoNag(spy, heldFrom, 'during the call');
+    // And says why.
+    const shown = await waitForDashboardTexts(bonko.page, (texts) => texts.quiet !== null, { what: 'the reason shown' });
+    assert.equal(shown.quiet, 'Quiet: in a call');
+    assert.equal((await statusOf(session)).quiet, 'call');
 
     const releasedAt = Date.now();
     await call.stop();
     await expectNagOneThresholdAfter(spy, releasedAt);
+    assert.equal((await waitForDashboardTexts(bonko.page, (texts) => texts.quiet === null)).quiet, null);
+    assert.equal((await statusOf(session)).quiet, null);
   },
 );
 

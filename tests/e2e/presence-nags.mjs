@@ -19,11 +19,19 @@ import { chooseIdlePreset, startDashboard } from './page-session.mjs';
 export const THRESHOLD_S = 10;
 
 /** The program up to its dashboard, nagging at 10 s, with a spy on the page's calls. */
-export async function startNaggingDashboard(session) {
-  const bonko = await startDashboard(session);
+export async function startNaggingDashboard(session, launchOptions = {}) {
+  const bonko = await startDashboard(session, launchOptions);
   await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
   const spy = await installBridgeSpy(bonko.page);
   return { bonko, spy };
+}
+
+/** `bonko --status`, read: the running program's pause, idle time and reason for keeping quiet. */
+export async function statusOf(session) {
+  const started = session.spawnBonko({ args: ['--status'] });
+  const exit = await started.exited;
+  assert.equal(exit.code, 0, started.output());
+  return JSON.parse(started.stdout);
 }
 
 /** get_idle_time as the page gets it: whole seconds since the user was last present. */

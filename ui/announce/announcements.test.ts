@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Quiet } from "../nag/quiet";
 import {
-  type QuietShown,
   libraryAnnouncement,
   nagAnnouncement,
   pauseAnnouncement,
@@ -82,17 +81,13 @@ describe("quietAnnouncement", () => {
   const call: Quiet = { reason: "call", until: null };
   const dnd: Quiet = { reason: "dnd", until: null };
   const hours: Quiet = { reason: "hours", until: "09:00" };
-  const watching = (quiet: Quiet): QuietShown => ({ quiet, isPaused: false });
-  const paused = (quiet: Quiet): QuietShown => ({ quiet, isPaused: true });
-  it.each<[string, QuietShown, QuietShown, string | null]>([
-    ["a call begins", watching(none), watching(call), "Quiet: in a call"],
-    ["a call becomes Do Not Disturb", watching(call), watching(dnd), "Quiet: Do Not Disturb"],
-    ["the hours end", watching(none), watching(hours), "Quiet until 09:00 (working hours)"],
-    ["the hours begin", watching(hours), watching(none), "No longer quiet, watching again"],
-    ["nothing changed", watching(dnd), watching({ ...dnd }), null],
-    ["a pause begins", watching(hours), paused(none), null],
-    ["a pause ends", paused(none), watching(none), null],
-    ["quiet found after a pause", watching(none), watching(dnd), "Quiet: Do Not Disturb"],
+  it.each<[string, Quiet, Quiet, string | null]>([
+    ["a call begins", none, call, "Quiet: in a call"],
+    ["a call becomes Do Not Disturb", call, dnd, "Quiet: Do Not Disturb"],
+    ["the hours end", none, hours, "Quiet until 09:00 (working hours)"],
+    ["new hours", hours, { reason: "hours", until: "08:00" }, "Quiet until 08:00 (working hours)"],
+    ["the hours begin", hours, none, "No longer quiet, watching again"],
+    ["nothing changed", dnd, { ...dnd }, null],
   ])("%s", (_what, before, after, said) => {
     expect(quietAnnouncement(before, after)).toBe(said);
   });

@@ -75,19 +75,10 @@ export function libraryAnnouncement(before: LibraryShown, after: LibraryShown): 
   return chosen ? `Selected ${chosen.name}` : null;
 }
 
-export interface QuietShown {
-  quiet: Quiet;
-  isPaused: boolean;
-}
-
-/**
- * The dashboard's quiet line when it changes, and its end. A pause hides the
- * line and says so itself, so nothing is said as a pause begins or ends.
- */
-export function quietAnnouncement(before: QuietShown, after: QuietShown): string | null {
-  if (before.isPaused || after.isPaused) return null;
-  const was = quietLine(before.quiet);
-  const is = quietLine(after.quiet);
+/** The dashboard's quiet line when it changes, and its end. */
+export function quietAnnouncement(before: Quiet, after: Quiet): string | null {
+  const was = quietLine(before);
+  const is = quietLine(after);
   if (was === is) return null;
   return is ?? "No longer quiet, watching again";
 }

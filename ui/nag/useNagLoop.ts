@@ -5,6 +5,8 @@ import { NOT_QUIET, type Quiet } from "./quiet";
 
 export const POLL_INTERVAL_MS = 1000;
 
+const sameQuiet = (a: Quiet, b: Quiet) => a.reason === b.reason && a.until === b.until;
+
 export interface NagLoopInputs {
   backend: Pick<Backend, "invoke">;
   idleThreshold: number;
@@ -18,6 +20,11 @@ export interface NagLoopInputs {
   onNag?: (idleSeconds: number) => void;
   /** Called for each poll that finds the user there, as its focus second is counted. */
   onActivePoll?: () => void;
+  /**
+   * Called when the reason for keeping quiet changes, before a nag the same
+   * poll makes; a pause hides the reason but is no change of it.
+   */
+  onQuietChange?: (before: Quiet, after: Quiet) => void;
 }
 
 export interface NagLoopState {
@@ -62,6 +69,7 @@ export function useNagLoop({
   isPageVisible,
   onNag,
   onActivePoll,
+  onQuietChange,
 }: NagLoopInputs): NagLoopState {
   const [idleSeconds, setIdleSeconds] = useState(0);
   const [nags, setNags] = useState(0);
@@ -85,10 +93,12 @@ export function useNagLoop({
   }, [isPageVisible]);
 
   // Read by the polls, so that new callbacks never restart the timer.
-  const counted = useRef({ onNag, onActivePoll });
+  const counted = useRef({ onNag, onActivePoll, onQuietChange });
   useEffect(() => {
-    counted.current = { onNag, onActivePoll };
-  }, [onNag, onActivePoll]);
+    counted.current = { onNag, onActivePoll, onQuietChange };
+  }, [onNag, onActivePoll, onQuietChange]);
+  // The reason as last heard from the backend, kept through a pause.
+  const heardQuiet = useRef<Quiet>(NOT_QUIET);
 
   // Outlives the timer, which is rebuilt as soon as a poll changes what it decides from.
   const isPolling = useRef(false);
@@ -114,7 +124,14 @@ export function useNagLoop({
     // Changes rarely, so it is set only when it does (also while hidden: the
     // live region says it).
     const showQuiet = (next: Quiet) => {
-      setQuiet((shown) => (shown.reason === next.reason && shown.until === next.until ? shown : next));
+      setQuiet((shown) => (sameQuiet(shown, next) ? shown : next));
+    };
+    const hearQuiet = (next: Quiet) => {
+      showQuiet(next);
+      const before = heardQuiet.current;
+      if (sameQuiet(before, next)) return;
+      heardQuiet.current = next;
+      counted.current.onQuietChange?.(before, next);
     };
     const countFocus = () => {
       if (isShown.current) setFocusTime((count) => count + 1);
@@ -134,7 +151,7 @@ export function useNagLoop({
         if (isOutdated) return;
         const idle = reading.idleSeconds;
         showIdle(idle);
-        showQuiet({ reason: reading.quiet, until: reading.quietUntil });
+        hearQuiet({ reason: reading.quiet, until: reading.quietUntil });
         if (idle === 0) {
           // Only a nag made at the previous poll is cut short; a failed stop
           // leaves everything as it was, so the next active poll tries again.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { SOUND_CATALOGUE } from "../sounds/soundCatalogue";
+import { DEFAULT_WORKING_HOURS } from "./workingHours";
 import {
   parseIdleThreshold,
   parseInterfaceSize,
@@ -161,6 +162,8 @@ describe("readStoredPreferences", () => {
     isQuietDuringCalls: true,
     isQuietDuringPresentations: true,
     isQuietWhileMediaPlays: false,
+    isQuietInDoNotDisturb: true,
+    workingHours: DEFAULT_WORKING_HOURS,
     idleThreshold: 180,
     isRepeatEnabled: true,
     isMicSlapEnabled: false,

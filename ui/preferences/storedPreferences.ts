@@ -4,6 +4,7 @@
 
 import { INTERFACE_SIZES, type InterfaceSize } from "../backend/contract";
 import { type StoredLibrary, parseStoredLibrary } from "./storedLibrary";
+import { type WorkingHoursChoice, parseStoredWorkingHours } from "./workingHours";
 
 export type Theme = "dark" | "light";
 
@@ -15,6 +16,8 @@ export const STORAGE_KEYS = {
   quietDuringCalls: "bonko_quiet_during_calls",
   quietDuringPresentations: "bonko_quiet_during_presentations",
   quietWhileMediaPlays: "bonko_quiet_while_media_plays",
+  quietInDoNotDisturb: "bonko_quiet_in_dnd",
+  workingHours: "bonko_working_hours",
   idleThreshold: "bonko_idle_threshold",
   repeat: "bonko_repeat",
   micEnabled: "bonko_mic_enabled",
@@ -40,6 +43,8 @@ export interface StoredPreferences {
   isQuietDuringPresentations: boolean;
   /** Off unless chosen: watching instead of working is what some want roasted. */
   isQuietWhileMediaPlays: boolean;
+  isQuietInDoNotDisturb: boolean;
+  workingHours: WorkingHoursChoice;
   idleThreshold: number;
   isRepeatEnabled: boolean;
   isMicSlapEnabled: boolean;
@@ -138,6 +143,8 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
     isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),
     isQuietWhileMediaPlays: parseStoredOptIn(storage.getItem(STORAGE_KEYS.quietWhileMediaPlays)),
+    isQuietInDoNotDisturb: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietInDoNotDisturb)),
+    workingHours: parseStoredWorkingHours(storage.getItem(STORAGE_KEYS.workingHours)),
     idleThreshold: parseIdleThreshold(storage.getItem(STORAGE_KEYS.idleThreshold)),
     isRepeatEnabled: parseStoredSwitch(storage.getItem(STORAGE_KEYS.repeat)),
     isMicSlapEnabled: parseStoredOptIn(storage.getItem(STORAGE_KEYS.micEnabled)),

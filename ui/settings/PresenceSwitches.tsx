@@ -15,6 +15,12 @@ export function PresenceSwitches(props: PresenceSettings) {
         setIsOn={props.setIsQuietDuringCalls}
       />
       <SwitchRow
+        title="Quiet in Do Not Disturb"
+        hint="The desktop's own switch: no roast, detector sound or alert"
+        isOn={props.isQuietInDoNotDisturb}
+        setIsOn={props.setIsQuietInDoNotDisturb}
+      />
+      <SwitchRow
         title="Quiet during presentations and full-screen video"
         hint="Full screen, or kept awake"
         isOn={props.isQuietDuringPresentations}

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { useState } from "react";
 import type { InterfaceSize } from "../backend/contract";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { DEFAULT_WORKING_HOURS, type WorkingHoursChoice } from "../preferences/workingHours";
 import { SOUND_CATALOGUE, type SoundEntry } from "../sounds/soundCatalogue";
 import { fakeBackend } from "../testing/fakeBackend";
 import { SettingsView } from "./SettingsView";
@@ -21,7 +22,12 @@ interface Start {
 
 /** The view over real state, as the shell holds it; every setter is also recorded. */
 function show(start: Start = {}) {
-  const seen = { thresholds: [] as number[], sensitivities: [] as number[], sizes: [] as InterfaceSize[] };
+  const seen = {
+    thresholds: [] as number[],
+    sensitivities: [] as number[],
+    sizes: [] as InterfaceSize[],
+    hours: [] as WorkingHoursChoice[],
+  };
   const onBack = vi.fn(() => Promise.resolve());
   const onOpenHistory = vi.fn();
   const toggleTheme = vi.fn();
@@ -31,6 +37,8 @@ function show(start: Start = {}) {
     const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(true);
     const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(true);
     const [isQuietWhileMediaPlays, setIsQuietWhileMediaPlays] = useState(false);
+    const [isQuietInDoNotDisturb, setIsQuietInDoNotDisturb] = useState(true);
+    const [workingHours, setWorkingHours] = useState(DEFAULT_WORKING_HOURS);
     const [activeSoundId, setActiveSoundId] = useState("default");
     const [sounds, setSounds] = useState<readonly SoundEntry[]>(SOUND_CATALOGUE);
     const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(start.isMicSlapEnabled ?? false);
@@ -58,6 +66,15 @@ function show(start: Start = {}) {
           setIsQuietDuringPresentations,
           isQuietWhileMediaPlays,
           setIsQuietWhileMediaPlays,
+          isQuietInDoNotDisturb,
+          setIsQuietInDoNotDisturb,
+        }}
+        hours={{
+          workingHours,
+          setWorkingHours: (choice) => {
+            seen.hours.push(choice);
+            setWorkingHours(choice);
+          },
         }}
         detectors={{
           isMicSlapEnabled,
@@ -145,7 +162,9 @@ describe("custom threshold field", () => {
 });
 
 describe("switches", () => {
-  it.each(["Repeat Mode", "Slap Detection", "USB Sentinel"])("%s flips each press", (name) => {
+  it.each(["Repeat Mode", "Slap Detection", "USB Sentinel", "Quiet in Do Not Disturb", "Working hours"])(
+    "%s flips each press",
+    (name) => {
     show();
     const control = screen.getByRole("switch", { name });
     const start = control.getAttribute("aria-checked");
@@ -153,14 +172,35 @@ describe("switches", () => {
     expect(control.getAttribute("aria-checked")).not.toBe(start);
     fireEvent.click(control);
     expect(control.getAttribute("aria-checked")).toBe(start);
-  });
+    },
+  );
 
-  it("repeat mode starts on and the detectors off", () => {
+  it("repeat mode and Do Not Disturb start on, the detectors and working hours off", () => {
     show();
-    const states = ["Repeat Mode", "Slap Detection", "USB Sentinel"].map((name) =>
-      screen.getByRole("switch", { name }).getAttribute("aria-checked"),
+    const states = ["Repeat Mode", "Quiet in Do Not Disturb", "Slap Detection", "USB Sentinel", "Working hours"].map(
+      (name) => screen.getByRole("switch", { name }).getAttribute("aria-checked"),
     );
-    expect(states).toStrictEqual(["true", "false", "false"]);
+    expect(states).toStrictEqual(["true", "true", "false", "false", "false"]);
+  });
+});
+
+describe("working hours", () => {
+  it("sets the days and times once on, and says the detectors are not affected", () => {
+    const { seen } = show();
+    const saturday = screen.getByRole("button", { name: "Saturday" });
+    expect(saturday.hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("switch", { name: "Working hours" }));
+    expect(pressedIn("Days")).toStrictEqual(["Mo", "Tu", "We", "Th", "Fr"]);
+    fireEvent.click(saturday);
+    fireEvent.click(screen.getByRole("button", { name: "Monday" }));
+    expect(pressedIn("Days")).toStrictEqual(["Tu", "We", "Th", "Fr", "Sa"]);
+    fireEvent.change(screen.getByLabelText("From"), { target: { value: "22:00" } });
+    // A field emptied on the way to a new time changes nothing.
+    fireEvent.change(screen.getByLabelText("To"), { target: { value: "" } });
+    fireEvent.change(screen.getByLabelText("To"), { target: { value: "06:30" } });
+    expect(seen.hours.at(-1)).toStrictEqual({ isOn: true, days: [2, 3, 4, 5, 6], from: "22:00", to: "06:30" });
+    expect(seen.hours).toHaveLength(5);
+    expect(screen.getByText(/the detectors keep following their own switches/)).toBeTruthy();
   });
 });
 
@@ -218,6 +258,7 @@ describe("header, tiles and footer", () => {
       "Idle Detection",
       "Alerts",
       "Presence",
+      "Working Hours",
       "Advanced Detection",
       "Roast Library",
       "Startup",

@@ -1,5 +1,6 @@
 import {
   Bell,
+  CalendarClock,
   ChevronLeft,
   Contrast,
   Eye,
@@ -27,15 +28,24 @@ import { SwitchRow } from "./SwitchRow";
 import { RepeatModeSwitch } from "./RepeatModeSwitch";
 import { SensitivityControl } from "./SensitivityControl";
 import { SettingsSection } from "./SettingsSection";
-import type { AlertSettings, Appearance, DetectorSettings, IdleSettings, PresenceSettings } from "./settingsGroups";
+import type {
+  AlertSettings,
+  Appearance,
+  DetectorSettings,
+  HoursSettings,
+  IdleSettings,
+  PresenceSettings,
+} from "./settingsGroups";
 import { StartAtLoginSwitch } from "./StartAtLoginSwitch";
 import { StatTile } from "./StatTile";
+import { WorkingHoursSetting } from "./WorkingHoursSetting";
 
 export interface SettingsViewProps {
   /** What the view calls itself: previews, the open-file dialog and the log-in entry. */
   backend: Pick<PageBackend, "invoke" | "openAudioFile" | "isStartAtLoginEnabled" | "setStartAtLogin">;
   idle: IdleSettings;
   presence: PresenceSettings;
+  hours: HoursSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
   library: SoundLibraryState;
@@ -56,7 +66,7 @@ export interface SettingsViewProps {
  * stores nothing and, like the back button, only leaves.
  */
 export function SettingsView(props: SettingsViewProps) {
-  const { backend, idle, presence, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
+  const { backend, idle, presence, hours, detectors, alerts, library, appearance, slaps, statistics, onOpenHistory, onBack } = props;
   const { isContrastAskedBySystem } = props;
   const { idleThreshold, setIdleThreshold } = idle;
   const { isMicSlapEnabled, setIsMicSlapEnabled, isUsbMoanerEnabled, setIsUsbMoanerEnabled } = detectors;
@@ -153,6 +163,15 @@ export function SettingsView(props: SettingsViewProps) {
           className="presence-section"
         >
           <PresenceSwitches {...presence} />
+        </SettingsSection>
+
+        <SettingsSection
+          icon={CalendarClock}
+          iconClassName="text-orange-500"
+          title="Working Hours"
+          className="presence-section"
+        >
+          <WorkingHoursSetting {...hours} />
         </SettingsSection>
 
         <SettingsSection

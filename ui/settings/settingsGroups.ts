@@ -3,6 +3,7 @@
 // groups only say how it is handed over.
 
 import type { InterfaceSize } from "../backend/contract";
+import type { WorkingHoursChoice } from "../preferences/workingHours";
 
 /** When the first nag comes, and whether more follow in the same idle period. */
 export interface IdleSettings {
@@ -20,6 +21,14 @@ export interface PresenceSettings {
   setIsQuietDuringPresentations: (on: boolean) => void;
   isQuietWhileMediaPlays: boolean;
   setIsQuietWhileMediaPlays: (on: boolean) => void;
+  isQuietInDoNotDisturb: boolean;
+  setIsQuietInDoNotDisturb: (on: boolean) => void;
+}
+
+/** When Bonko may nag at all. */
+export interface HoursSettings {
+  workingHours: WorkingHoursChoice;
+  setWorkingHours: (choice: WorkingHoursChoice) => void;
 }
 
 /** The backend's two detectors, which play the active sound on their own. */

@@ -85,6 +85,8 @@ describe("start-up", () => {
           quietDuringPresentations: true,
           quietWhileMediaPlays: false,
           visualAlert: false,
+          quietInDoNotDisturb: true,
+          workingHours: null,
         },
       },
     ]);
@@ -285,6 +287,8 @@ describe("settings through the shell", () => {
         quietDuringPresentations: true,
         quietWhileMediaPlays: false,
         visualAlert: false,
+        quietInDoNotDisturb: true,
+        workingHours: null,
       },
     ]);
     expect(localStorage.getItem("bonko_sound")).toBe("goat");
@@ -353,6 +357,7 @@ describe("presence switches", () => {
       atFirst: true,
     },
     { name: MEDIA, field: "quietWhileMediaPlays", key: "bonko_quiet_while_media_plays", atFirst: false },
+    { name: "Quiet in Do Not Disturb", field: "quietInDoNotDisturb", key: "bonko_quiet_in_dnd", atFirst: true },
   ])("$name: on at first ($atFirst), each change pushed and stored", async ({ name, field, key, atFirst }) => {
     const fake = await openSettings();
     expect(checked(name)).toBe(String(atFirst));
@@ -393,6 +398,37 @@ describe("presence switches", () => {
       quietWhileMediaPlays: false,
     });
     expect([checked(CALLS), checked(PRESENTATIONS), checked(MEDIA)]).toStrictEqual(["true", "true", "false"]);
+  });
+});
+
+describe("working hours through the shell", () => {
+  it("off at first; turned on, pushed as days and minutes, stored, and pushed so after a reload", async () => {
+    const fake = await start();
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({ workingHours: null });
+    await elapse(SPLASH_MS);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fake.clearCalls();
+    fireEvent.click(screen.getByRole("switch", { name: "Working hours" }));
+    await elapse(0);
+    fireEvent.change(screen.getByLabelText("From"), { target: { value: "22:00" } });
+    await elapse(0);
+    expect(fake.callsOf("set_feature_config").map((call) => call.args)).toMatchObject([
+      { workingHours: { days: [1, 2, 3, 4, 5], fromMinute: 540, toMinute: 1020 } },
+      { workingHours: { days: [1, 2, 3, 4, 5], fromMinute: 1320, toMinute: 1020 } },
+    ]);
+    expect(JSON.parse(localStorage.getItem("bonko_working_hours") ?? "null")).toStrictEqual({
+      isOn: true,
+      days: [1, 2, 3, 4, 5],
+      from: "22:00",
+      to: "17:00",
+    });
+    cleanup();
+
+    const again = await start();
+    expect(again.callsOf("set_feature_config")).toHaveLength(1);
+    expect(again.callsOf("set_feature_config")[0]?.args).toMatchObject({
+      workingHours: { days: [1, 2, 3, 4, 5], fromMinute: 1320, toMinute: 1020 },
+    });
   });
 });
 
@@ -534,6 +570,8 @@ describe("settings and library across a restart", () => {
       quietDuringPresentations: true,
       quietWhileMediaPlays: false,
       visualAlert: false,
+      quietInDoNotDisturb: true,
+      workingHours: null,
     });
   });
 

@@ -6,11 +6,11 @@ import {
   quietAnnouncement,
   type LibraryShown,
   type PauseShown,
-  type QuietShown,
 } from "../announce/announcements";
 import { LiveRegion } from "../announce/LiveRegion";
 import { useAnnouncedChange, useAnnouncer } from "../announce/useAnnouncer";
 import { DashboardView } from "../dashboard/DashboardView";
+import type { Quiet } from "../nag/quiet";
 import { useNagLoop } from "../nag/useNagLoop";
 import { useEscapeKey } from "../navigation/useEscapeKey";
 import { type View, useViewNavigation } from "../navigation/useViewNavigation";
@@ -19,6 +19,7 @@ import { usePause } from "../pause/usePause";
 import { usePauseRequests } from "../pause/usePauseRequests";
 import { useStatusReport } from "../pause/useStatusReport";
 import { STORAGE_KEYS, readStoredPreferences, storedSwitchText } from "../preferences/storedPreferences";
+import { storedWorkingHoursText } from "../preferences/workingHours";
 import { SettingsView } from "../settings/SettingsView";
 import { activeSound } from "../sounds/soundCatalogue";
 import type { ChartSeries } from "../stats/chartBars";
@@ -88,6 +89,8 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     storedSwitchText(presence.isQuietDuringPresentations),
   );
   useStoredText(storage, STORAGE_KEYS.quietWhileMediaPlays, storedSwitchText(presence.isQuietWhileMediaPlays));
+  useStoredText(storage, STORAGE_KEYS.quietInDoNotDisturb, storedSwitchText(presence.isQuietInDoNotDisturb));
+  useStoredText(storage, STORAGE_KEYS.workingHours, storedWorkingHoursText(settings.hours.workingHours));
   useStoredSettings(storage, {
     idle,
     detectors,
@@ -122,6 +125,13 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     },
     [recordNag, announce],
   );
+  const sayQuiet = useCallback(
+    (before: Quiet, after: Quiet) => {
+      const text = quietAnnouncement(before, after);
+      if (text !== null) announce(text);
+    },
+    [announce],
+  );
   const { idleSeconds, quiet, nags, focusTime } = useNagLoop({
     backend,
     idleThreshold: idle.idleThreshold,
@@ -131,17 +141,16 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     isPageVisible,
     onNag: countNag,
     onActivePoll: statistics.recordActivePoll,
+    onQuietChange: sayQuiet,
   });
 
   useStatusReport(invoke, { isPaused, pausedUntil, nagsToday: statistics.nagsToday }, requestsTaken);
-  useFeaturePush(invoke, { detectors, presence, alerts, activeSound: sound });
+  useFeaturePush(invoke, { detectors, presence, hours: settings.hours, alerts, activeSound: sound });
 
   const isReady = useSplash(subscription !== "pending", invoke);
 
   const pauseShown: PauseShown = { isPaused, pausedUntil };
   useAnnouncedChange(pauseShown, (before, after) => pauseAnnouncement(before, after, clock()), announce);
-  const quietShown: QuietShown = { quiet, isPaused };
-  useAnnouncedChange(quietShown, quietAnnouncement, announce);
   const libraryShown: LibraryShown = { activeSoundId: library.activeSoundId, sounds: library.sounds };
   useAnnouncedChange(libraryShown, libraryAnnouncement, announce);
 

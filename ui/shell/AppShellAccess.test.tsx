@@ -60,6 +60,26 @@ describe("the live region", () => {
     expect(screen.getByRole("status").firstElementChild).not.toBe(first);
   });
 
+  it("shows and says why Bonko keeps quiet, and when it stops", async () => {
+    const fake = fakeBackend();
+    fake.answers.idle = 200;
+    fake.answers.quiet = { quiet: "hours", quietUntil: "09:00", nagsHeld: true };
+    await startDashboard(fake);
+    await elapse(1000);
+    const quietLine = () => document.querySelector(".dashboard__quiet")?.textContent ?? null;
+    expect(quietLine()).toBe("Quiet until 09:00 (working hours)");
+    expect(said()).toBe("Quiet until 09:00 (working hours)");
+    expect(fake.callsOf("play_sound")).toStrictEqual([]);
+
+    // The hours begin: the user idle past the threshold is nagged at once.
+    fake.answers.quiet = { quiet: null, quietUntil: null, nagsHeld: false };
+    fake.answers.idle = 201;
+    await elapse(1000);
+    expect(quietLine()).toBeNull();
+    expect(fake.callsOf("play_sound")).toHaveLength(1);
+    expect(said()).toBe("Idle for 3 minutes 21 seconds");
+  });
+
   it("says a pause, its resumption, a timed pause and that pause's end", async () => {
     await startDashboard();
     fireEvent.click(screen.getByRole("button", { name: "Pause Session" }));

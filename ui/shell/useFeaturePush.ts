@@ -1,11 +1,17 @@
 import { useEffect } from "react";
 import type { PageBackend } from "../backend/client";
-import type { AlertSettings, DetectorSettings, PresenceSettings } from "../settings/settingsGroups";
+import type { WorkingHoursConfig } from "../backend/contract";
+import { workingHoursConfig } from "../preferences/workingHours";
+import type { AlertSettings, DetectorSettings, HoursSettings, PresenceSettings } from "../settings/settingsGroups";
 import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 
 export interface FeatureInputs {
   detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
-  presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations" | "isQuietWhileMediaPlays">;
+  presence: Pick<
+    PresenceSettings,
+    "isQuietDuringCalls" | "isQuietDuringPresentations" | "isQuietWhileMediaPlays" | "isQuietInDoNotDisturb"
+  >;
+  hours: Pick<HoursSettings, "workingHours">;
   alerts: Pick<AlertSettings, "isVisualAlertEnabled">;
   /** The one sound the detectors play. */
   activeSound: SoundEntry;
@@ -18,13 +24,16 @@ export interface FeatureInputs {
  * detectors play from the list sent, which holds just the active sound, so a
  * library change that leaves the active sound alone sends nothing. The
  * presence switches ride along: the idle time the page polls depends on them;
- * so does the visual alert, which the backend shows for nags and detectors alike.
+ * so does the visual alert, which the backend shows for nags and detectors alike,
+ * and the working hours, outside which the backend holds the nags.
  */
 export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInputs): void {
-  const { detectors, presence, alerts, activeSound } = inputs;
+  const { detectors, presence, hours, alerts, activeSound } = inputs;
   const { isVisualAlertEnabled } = alerts;
   const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled } = detectors;
-  const { isQuietDuringCalls, isQuietDuringPresentations, isQuietWhileMediaPlays } = presence;
+  const { isQuietDuringCalls, isQuietDuringPresentations, isQuietWhileMediaPlays, isQuietInDoNotDisturb } = presence;
+  // Compared as text: a new object with the same hours sends nothing.
+  const hoursConfig = JSON.stringify(workingHoursConfig(hours.workingHours));
   useEffect(() => {
     invoke("set_feature_config", {
       micEnabled: isMicSlapEnabled,
@@ -35,6 +44,8 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
       quietDuringPresentations: isQuietDuringPresentations,
       quietWhileMediaPlays: isQuietWhileMediaPlays,
       visualAlert: isVisualAlertEnabled,
+      quietInDoNotDisturb: isQuietInDoNotDisturb,
+      workingHours: JSON.parse(hoursConfig) as WorkingHoursConfig | null,
     }).catch((err: unknown) => {
       console.error(err);
     });
@@ -48,5 +59,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
     isQuietDuringPresentations,
     isQuietWhileMediaPlays,
     isVisualAlertEnabled,
+    isQuietInDoNotDisturb,
+    hoursConfig,
   ]);
 }

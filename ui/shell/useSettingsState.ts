@@ -4,6 +4,7 @@ import type {
   AlertSettings,
   Appearance,
   DetectorSettings,
+  HoursSettings,
   IdleSettings,
   PresenceSettings,
 } from "../settings/settingsGroups";
@@ -13,6 +14,7 @@ import type { SoundLibraryState } from "../sounds/SoundLibrary";
 export interface SettingsState {
   idle: IdleSettings;
   presence: PresenceSettings;
+  hours: HoursSettings;
   detectors: DetectorSettings;
   alerts: AlertSettings;
   library: SoundLibraryState;
@@ -33,6 +35,8 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
   const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(stored.isQuietDuringPresentations);
   const [isQuietWhileMediaPlays, setIsQuietWhileMediaPlays] = useState(stored.isQuietWhileMediaPlays);
+  const [isQuietInDoNotDisturb, setIsQuietInDoNotDisturb] = useState(stored.isQuietInDoNotDisturb);
+  const [workingHours, setWorkingHours] = useState(stored.workingHours);
   const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(stored.isMicSlapEnabled);
   const [micSensitivity, setMicSensitivity] = useState(stored.micSensitivity);
   const [isUsbMoanerEnabled, setIsUsbMoanerEnabled] = useState(stored.isUsbMoanerEnabled);
@@ -52,7 +56,10 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
       setIsQuietDuringPresentations,
       isQuietWhileMediaPlays,
       setIsQuietWhileMediaPlays,
+      isQuietInDoNotDisturb,
+      setIsQuietInDoNotDisturb,
     },
+    hours: { workingHours, setWorkingHours },
     detectors: {
       isMicSlapEnabled,
       setIsMicSlapEnabled,
