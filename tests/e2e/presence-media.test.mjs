@@ -123,7 +123,8 @@ const notListening = [
     name: 'a muted stream',
     start: async () => {
       const sound = await player.play('tone');
-      await session.pulse.pactl('set-sink-input-mute', sound.index, '1');
+      const muted = await session.pulse.pactl('set-sink-input-mute', sound.index, '1');
+      assert.equal(muted.code, 0, muted.stderr);
       await player.setStatus('Playing');
       return sound;
     },
@@ -160,6 +161,26 @@ for (const { name, start } of notListening) {
     }
   });
 }
+
+test('a player that quits is forgotten, and one that starts while the program watches is heard', async () => {
+  await mediaOn();
+  await startIdlePeriod();
+  await player.play('tone');
+  await player.setStatus('Playing');
+  await waitForIdleAtMost(bonko, 0, { what: 'the heard player to hold the idle time' });
+
+  // The player quits with its name; its sound goes with it.
+  await player.stop();
+  await startIdlePeriod();
+  // The program has been watching all along: only the name appearing on the
+  // bus can tell it of this one.
+  player = await startMediaPlayer(session);
+  await player.play('tone');
+  await player.setStatus('Playing');
+  await waitForIdleAtMost(bonko, 0, { what: 'the new player to hold the idle time' });
+  await player.setStatus('Stopped');
+  await waitForIdleAtLeast(bonko, 2, { what: 'the idle time to count once the player stops' });
+});
 
 // Last: it takes the sound server and then the session bus away. A watch on
 // either that did not follow would never hear the player again.
