@@ -176,7 +176,7 @@ const VIEWS = [
       await openSettings();
     },
   },
-  ...['Idle Detection', 'Alerts', 'Presence', 'Advanced Detection', 'Roast Library', 'Startup', 'Appearance'].map(
+  ...['Idle Detection', 'Alerts', 'Presence', 'Working Hours', 'Advanced Detection', 'Roast Library', 'Startup', 'Appearance'].map(
     (section) => ({
       name: `settings at ${section}`,
       async show() {
@@ -226,7 +226,7 @@ test('axe-core finds no serious failure in any view, theme or look but the liste
       await view.show();
       const where = `${lookName(look)}, ${view.name}`;
       const violations = await axeViolations();
-      if (/^(dashboard|paused dashboard|settings at (Idle Detection|Advanced Detection|Roast Library|Appearance)|chart)$/.test(view.name)) {
+      if (/^(dashboard|paused dashboard|settings at (Idle Detection|Working Hours|Advanced Detection|Roast Library|Appearance)|chart)$/.test(view.name)) {
         await capture(`${lookName(look).replace(' ', '-')}-${view.name.replace(/ /g, '-').toLowerCase()}`);
       }
       for (const violation of violations) {
@@ -437,8 +437,13 @@ test('a nag is said in the live region, not only heard', { timeout: 60_000 }, as
   await page.getByLabel('Custom', { exact: true }).fill('2');
   await backToDashboard();
   try {
+    // However long the X server has gone without input: past a minute on a
+    // slow run of the tests before, "Idle for 1 minute 5 seconds".
     await page.waitForFunction(
-      () => /^Idle for \d+ seconds?$/.test(document.querySelector('[role="status"]')?.textContent ?? ''),
+      () =>
+        /^Idle for \d+ (hours?|minutes?|seconds?)( \d+ (minutes?|seconds?))*$/.test(
+          document.querySelector('[role="status"]')?.textContent ?? '',
+        ),
       null,
       POLL,
     );
@@ -449,7 +454,7 @@ test('a nag is said in the live region, not only heard', { timeout: 60_000 }, as
       [node.name?.value ?? '', ...(node.childIds ?? []).map((id) => (byId.has(id) ? textOf(byId.get(id)) : ''))].join(' ');
     const regions = nodes.filter((node) => node.role?.value === 'status');
     assert.equal(regions.length, 1, 'one status region');
-    assert.match(textOf(regions[0]), /Idle for \d+ seconds?/);
+    assert.match(textOf(regions[0]), /Idle for \d+ (hours?|minutes?|seconds?)/);
     const live = regions[0].properties?.find((property) => property.name === 'live')?.value.value;
     assert.equal(live, 'polite');
   } finally {

@@ -56,10 +56,11 @@ describe('with Bonko running', () => {
     await session?.stop();
   });
 
-  test('--status tells the pause, the idle time, today\'s nags and the storage', async () => {
+  test('--status tells the pause, the idle time, today\'s nags, the storage and why it keeps quiet', async () => {
     const now = await status(session);
-    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday', 'storage']);
+    assert.deepEqual(Object.keys(now), ['paused', 'pausedUntil', 'idleSeconds', 'nagsToday', 'storage', 'quiet']);
     assert.equal(now.storage, 'ok');
+    assert.equal(now.quiet, null);
     assert.equal(now.paused, false);
     assert.equal(now.pausedUntil, null);
     assert.ok(Number.isInteger(now.idleSeconds) && now.idleSeconds >= 0, JSON.stringify(now));

@@ -185,15 +185,20 @@ describe("switches", () => {
 });
 
 describe("working hours", () => {
+  const pressedDays = () =>
+    within(screen.getByRole("group", { name: "Days" }))
+      .queryAllByRole("button", { pressed: true })
+      .map((button) => button.querySelector(".visually-hidden")?.textContent);
+
   it("sets the days and times once on, and says the detectors are not affected", () => {
     const { seen } = show();
     const saturday = screen.getByRole("button", { name: "Saturday" });
     expect(saturday.hasAttribute("disabled")).toBe(true);
     fireEvent.click(screen.getByRole("switch", { name: "Working hours" }));
-    expect(pressedIn("Days")).toStrictEqual(["Mo", "Tu", "We", "Th", "Fr"]);
+    expect(pressedDays()).toStrictEqual(["Monday", "Tuesday", "Wednesday", "Thursday", "Friday"]);
     fireEvent.click(saturday);
     fireEvent.click(screen.getByRole("button", { name: "Monday" }));
-    expect(pressedIn("Days")).toStrictEqual(["Tu", "We", "Th", "Fr", "Sa"]);
+    expect(pressedDays()).toStrictEqual(["Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]);
     fireEvent.change(screen.getByLabelText("From"), { target: { value: "22:00" } });
     // A field emptied on the way to a new time changes nothing.
     fireEvent.change(screen.getByLabelText("To"), { target: { value: "" } });

@@ -49,14 +49,14 @@ export function WorkingHoursSetting({ workingHours, setWorkingHours }: HoursSett
               key={day}
               type="button"
               className="working-hours__day"
-              aria-label={name}
               aria-pressed={workingHours.days.includes(day)}
               disabled={isIdle}
               onClick={() => {
                 change({ days: toggledDay(workingHours.days, day) });
               }}
             >
-              {short}
+              <span aria-hidden="true">{short}</span>
+              <span className="visually-hidden">{name}</span>
             </button>
           ))}
         </div>

@@ -35,6 +35,7 @@ struct Fixture {
   PresenceTime now{.sinceBoot = std::chrono::seconds(1000), .awake = std::chrono::seconds(1000)};
   FakeDoNotDisturb doNotDisturb;
   LocalMoment local{.weekday = 1, .minuteOfDay = 10 * 60};  // Monday 10:00
+  std::vector<std::string> quietLog;
 
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle, bool startInTray = false,
                            DurableStore* store = nullptr, DesktopNotifier* notifier = nullptr) {
@@ -49,7 +50,8 @@ struct Fixture {
          .notifier = notifier,
          .desktopPreferences = [] { return DesktopPreferences{.visualAlert = true}; },
          .doNotDisturb = &doNotDisturb,
-         .localNow = [this] { return local; }});
+         .localNow = [this] { return local; },
+         .logQuiet = [this](const std::string& line) { quietLog.push_back(line); }});
   }
 
   void tick(int secondsAwake) {
@@ -382,6 +384,8 @@ TEST(BackendCommands, HeldNagsAreRefusedWhilePreviewsPlay) {
             std::nullopt);
   EXPECT_TRUE(f.queue.second.tryReceive());
   EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes 22 seconds"}));
+  // One line for each change of reason, none for a poll that changes nothing.
+  EXPECT_EQ(f.quietLog, (std::vector<std::string>{"Quiet: dnd", "Quiet: hours", "Not quiet"}));
   std::filesystem::remove_all(dir);
 }
 
