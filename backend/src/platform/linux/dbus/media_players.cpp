@@ -24,7 +24,7 @@ bool isPlayer(const QString& name) { return isMediaPlayerName(name.toStdString()
 
 MediaPlayers::MediaPlayers(QDBusConnection bus) : bus_(std::move(bus)) {
   // Every name's changes, the players' picked out here: Qt 6.4's service
-  // watcher takes a wildcard name but reports none of its changes.
+  // watcher, given a wildcard name, passed on none of its changes.
   bus_.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), this,
                SLOT(nameOwnerChanged(QString, QString, QString)));
   // From any sender: a player's signals come from its unique name, which the
