@@ -1,5 +1,5 @@
 // What the presence tests share: a dashboard nagging at a 10 s threshold with a
-// spy on its bridge, the idle time read as the page reads it, the user's two
+// spy on its bridge, the idle time read as the page reads it, the user's
 // presence switches, and the checks "no nag while the user is there" and "a nag
 // one threshold after they left".
 //
@@ -139,7 +139,10 @@ export async function expectNagOneThresholdAfter(spy, releasedAt, { thresholdS =
  * settings are sent as a quiet page would (detectors off); the page sends its
  * own again whenever one of its settings changes.
  */
-export async function setPresenceSwitches(bonko, { quietDuringCalls = true, quietDuringPresentations = true } = {}) {
+export async function setPresenceSwitches(
+  bonko,
+  { quietDuringCalls = true, quietDuringPresentations = true, quietWhileMediaPlays = false } = {},
+) {
   const result = await bonko.invoke('set_feature_config', {
     micEnabled: false,
     micSensitivity: 0.5,
@@ -147,6 +150,7 @@ export async function setPresenceSwitches(bonko, { quietDuringCalls = true, quie
     sounds: [],
     quietDuringCalls,
     quietDuringPresentations,
+    quietWhileMediaPlays,
   });
   assert.equal(result.ok, true, `set_feature_config was rejected: ${result.error}`);
 }

@@ -1,7 +1,8 @@
 // Working hours on the program's own wall clock. Started under a TZ that puts
 // now outside them, the program makes no nag at a 10 s threshold and says why,
 // on the dashboard and in --status; once the hours take in now, the user idle
-// past the threshold is nagged at once.
+// past the threshold is nagged at once. Started again under a TZ that puts now
+// inside the same hours, it nags as ever.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
@@ -49,6 +50,18 @@ after(async () => {
   await session?.stop();
 });
 
+/** The first nag the page asks for from `sinceMs` on. */
+async function firstNagSince(sinceMs, what) {
+  const [nag] = await waitFor(
+    async () => {
+      const nags = await nagsSince(spy, sinceMs);
+      return nags.length ? nags : null;
+    },
+    { timeoutMs: 30_000, intervalMs: 200, what },
+  );
+  return nag;
+}
+
 /** Turns the working hours on in the settings, every day ticked, from–to as given. */
 async function setWorkingHours(page, { from, to }) {
   await openSettings(page);
@@ -85,15 +98,22 @@ test(
     // A whole day from midnight: now is inside, and the idle time is past the threshold.
     const changedAt = Date.now();
     await setWorkingHours(bonko.page, { from: '00:00', to: '00:00' });
-    const [nag] = await waitFor(
-      async () => {
-        const nags = await nagsSince(spy, changedAt);
-        return nags.length ? nags : null;
-      },
-      { timeoutMs: 30_000, intervalMs: 200, what: 'a nag once inside the hours' },
-    );
+    const nag = await firstNagSince(changedAt, 'a nag once inside the hours');
     assert.equal(JSON.parse(nag.args).nag, true);
     assert.equal((await waitForDashboardTexts(bonko.page, (shown) => shown.quiet === null)).quiet, null);
     assert.equal((await statusOf(session)).quiet, null);
   },
 );
+
+test('started where it is noon, the same hours let the nag come', { skip: builtInSoundsMissing, timeout: 120_000 }, async () => {
+  await bonko.stop();
+  ({ bonko, spy } = await startNaggingDashboard(session, { env: { TZ: zoneWhereItIs(12) } }));
+  await setWorkingHours(bonko.page, { from: '09:00', to: '17:00' });
+  await movePointer(session.display, 10 + Math.floor(Math.random() * 300), 40);
+  const idleFrom = Date.now();
+  await waitForIdleAtMost(bonko, 1, { what: 'the input to be seen' });
+  const nag = await firstNagSince(idleFrom, 'a nag inside the hours');
+  assert.equal(JSON.parse(nag.args).nag, true);
+  assert.equal((await waitForDashboardTexts(bonko.page, () => true)).quiet, null);
+  assert.equal((await statusOf(session)).quiet, null);
+});

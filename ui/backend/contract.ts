@@ -34,6 +34,8 @@ export interface FeatureConfig {
   quietDuringCalls?: boolean;
   /** Whether a full-screen window or a kept-awake screen counts as the user being there; true when left out. */
   quietDuringPresentations?: boolean;
+  /** Whether a player heard playing counts as the user being there; false when left out. */
+  quietWhileMediaPlays?: boolean;
   /** Whether each nag and detector sound also shows on the desktop; false when left out. */
   visualAlert?: boolean;
   /** Whether each sound is brought to the default sound's loudness; true when left out. */

@@ -207,6 +207,7 @@ describe("readStoredPreferences", () => {
     activeSoundId: "default",
     isQuietDuringCalls: true,
     isQuietDuringPresentations: true,
+    isQuietWhileMediaPlays: false,
     isQuietInDoNotDisturb: true,
     workingHours: DEFAULT_WORKING_HOURS,
     idleThreshold: 180,
@@ -231,6 +232,7 @@ describe("readStoredPreferences", () => {
           bonko_theme: "",
           bonko_higher_contrast: "",
           bonko_sound: "",
+          bonko_quiet_while_media_plays: "",
           bonko_idle_threshold: "",
           bonko_repeat: "",
           bonko_mic_enabled: "",
@@ -253,6 +255,7 @@ describe("readStoredPreferences", () => {
     const keys = [
       "bonko_quiet_during_calls",
       "bonko_quiet_during_presentations",
+      "bonko_quiet_while_media_plays",
       "bonko_idle_threshold",
       "bonko_repeat",
       "bonko_mic_enabled",
@@ -319,6 +322,7 @@ describe("readStoredPreferences", () => {
       bonko_sound: "x7k2q",
       bonko_quiet_during_calls: "false",
       bonko_quiet_during_presentations: "true",
+      bonko_quiet_while_media_plays: "true",
       bonko_higher_contrast: "true",
     });
     expect(readStoredPreferences(stored)).toMatchObject({
@@ -328,6 +332,7 @@ describe("readStoredPreferences", () => {
       activeSoundId: "x7k2q",
       isQuietDuringCalls: false,
       isQuietDuringPresentations: true,
+      isQuietWhileMediaPlays: true,
     });
   });
 });

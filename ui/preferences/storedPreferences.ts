@@ -15,6 +15,7 @@ export const STORAGE_KEYS = {
   sound: "bonko_sound",
   quietDuringCalls: "bonko_quiet_during_calls",
   quietDuringPresentations: "bonko_quiet_during_presentations",
+  quietWhileMediaPlays: "bonko_quiet_while_media_plays",
   quietInDoNotDisturb: "bonko_quiet_in_dnd",
   workingHours: "bonko_working_hours",
   idleThreshold: "bonko_idle_threshold",
@@ -54,6 +55,8 @@ export interface StoredPreferences {
   activeSoundId: string;
   isQuietDuringCalls: boolean;
   isQuietDuringPresentations: boolean;
+  /** Off unless chosen: watching instead of working is what some want roasted. */
+  isQuietWhileMediaPlays: boolean;
   isQuietInDoNotDisturb: boolean;
   workingHours: WorkingHoursChoice;
   idleThreshold: number;
@@ -190,6 +193,7 @@ export function readStoredPreferences(storage: Pick<Storage, "getItem">): Stored
     activeSoundId: orDefault(storage.getItem(STORAGE_KEYS.sound), "default"),
     isQuietDuringCalls: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringCalls)),
     isQuietDuringPresentations: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietDuringPresentations)),
+    isQuietWhileMediaPlays: parseStoredOptIn(storage.getItem(STORAGE_KEYS.quietWhileMediaPlays)),
     isQuietInDoNotDisturb: parseStoredSwitch(storage.getItem(STORAGE_KEYS.quietInDoNotDisturb)),
     workingHours: parseStoredWorkingHours(storage.getItem(STORAGE_KEYS.workingHours)),
     idleThreshold: parseIdleThreshold(storage.getItem(STORAGE_KEYS.idleThreshold)),

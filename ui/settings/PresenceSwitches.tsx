@@ -26,6 +26,12 @@ export function PresenceSwitches(props: PresenceSettings) {
         isOn={props.isQuietDuringPresentations}
         setIsOn={props.setIsQuietDuringPresentations}
       />
+      <SwitchRow
+        title="Quiet while media plays"
+        hint="A player you can hear"
+        isOn={props.isQuietWhileMediaPlays}
+        setIsOn={props.setIsQuietWhileMediaPlays}
+      />
     </>
   );
 }

@@ -37,6 +37,7 @@ function show(start: Start = {}) {
     const [isRepeatEnabled, setIsRepeatEnabled] = useState(true);
     const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(true);
     const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(true);
+    const [isQuietWhileMediaPlays, setIsQuietWhileMediaPlays] = useState(false);
     const [isQuietInDoNotDisturb, setIsQuietInDoNotDisturb] = useState(true);
     const [workingHours, setWorkingHours] = useState(DEFAULT_WORKING_HOURS);
     const [activeSoundId, setActiveSoundId] = useState("default");
@@ -67,6 +68,8 @@ function show(start: Start = {}) {
           setIsQuietDuringCalls,
           isQuietDuringPresentations,
           setIsQuietDuringPresentations,
+          isQuietWhileMediaPlays,
+          setIsQuietWhileMediaPlays,
           isQuietInDoNotDisturb,
           setIsQuietInDoNotDisturb,
         }}

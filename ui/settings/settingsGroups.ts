@@ -20,6 +20,8 @@ export interface PresenceSettings {
   setIsQuietDuringCalls: (on: boolean) => void;
   isQuietDuringPresentations: boolean;
   setIsQuietDuringPresentations: (on: boolean) => void;
+  isQuietWhileMediaPlays: boolean;
+  setIsQuietWhileMediaPlays: (on: boolean) => void;
   isQuietInDoNotDisturb: boolean;
   setIsQuietInDoNotDisturb: (on: boolean) => void;
 }

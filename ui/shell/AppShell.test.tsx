@@ -36,6 +36,7 @@ const storedItems = () => ({
   bonko_sound: localStorage.getItem("bonko_sound"),
   bonko_quiet_during_calls: localStorage.getItem("bonko_quiet_during_calls"),
   bonko_quiet_during_presentations: localStorage.getItem("bonko_quiet_during_presentations"),
+  bonko_quiet_while_media_plays: localStorage.getItem("bonko_quiet_while_media_plays"),
 });
 
 const themeAttributes = () => [
@@ -54,6 +55,7 @@ describe("start-up", () => {
       bonko_sound: "default",
       bonko_quiet_during_calls: "true",
       bonko_quiet_during_presentations: "true",
+      bonko_quiet_while_media_plays: "false",
     });
     expect(themeAttributes()).toStrictEqual(["dark", "dark"]);
   });
@@ -69,7 +71,7 @@ describe("start-up", () => {
     expect(tileValue("Slaps")).toBe("41");
   });
 
-  it("pushes the defaults once, with the active sound as the only sound and both presence switches on", async () => {
+  it("pushes the defaults once, with the active sound as the only sound and the presence switches as they start", async () => {
     const fake = await start();
     expect(fake.callsOf("set_feature_config")).toStrictEqual([
       {
@@ -81,6 +83,7 @@ describe("start-up", () => {
           sounds: [{ id: "default", name: "Bonko (Default)", file: "bonkooo.mp3" }],
           quietDuringCalls: true,
           quietDuringPresentations: true,
+          quietWhileMediaPlays: false,
           visualAlert: false,
           evenLoudness: true,
           quietInDoNotDisturb: true,
@@ -285,6 +288,7 @@ describe("settings through the shell", () => {
         sounds: [{ id: "goat", name: "🐐 Goat", file: "goat.mp3" }],
         quietDuringCalls: true,
         quietDuringPresentations: true,
+        quietWhileMediaPlays: false,
         visualAlert: false,
         evenLoudness: true,
         quietInDoNotDisturb: true,
@@ -350,6 +354,7 @@ describe("settings through the shell", () => {
 describe("presence switches", () => {
   const CALLS = "Quiet during calls";
   const PRESENTATIONS = "Quiet during presentations and full-screen video";
+  const MEDIA = "Quiet while media plays";
 
   async function openSettings(fake = fakeBackend()) {
     await start(fake);
@@ -362,13 +367,20 @@ describe("presence switches", () => {
   const lastPush = (fake: ReturnType<typeof fakeBackend>) => fake.callsOf("set_feature_config").at(-1)?.args;
 
   it.each([
-    { name: CALLS, field: "quietDuringCalls", key: "bonko_quiet_during_calls" },
-    { name: PRESENTATIONS, field: "quietDuringPresentations", key: "bonko_quiet_during_presentations" },
-    { name: "Quiet in Do Not Disturb", field: "quietInDoNotDisturb", key: "bonko_quiet_in_dnd" },
-  ])("$name: on at first, each change pushed and stored", async ({ name, field, key }) => {
+    { name: CALLS, field: "quietDuringCalls", key: "bonko_quiet_during_calls", atFirst: true },
+    {
+      name: PRESENTATIONS,
+      field: "quietDuringPresentations",
+      key: "bonko_quiet_during_presentations",
+      atFirst: true,
+    },
+    { name: MEDIA, field: "quietWhileMediaPlays", key: "bonko_quiet_while_media_plays", atFirst: false },
+    { name: "Quiet in Do Not Disturb", field: "quietInDoNotDisturb", key: "bonko_quiet_in_dnd", atFirst: true },
+  ])("$name: on at first ($atFirst), each change pushed and stored", async ({ name, field, key, atFirst }) => {
     const fake = await openSettings();
-    expect(checked(name)).toBe("true");
-    for (const isOn of [false, true]) {
+    expect(checked(name)).toBe(String(atFirst));
+    expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({ [field]: atFirst });
+    for (const isOn of [!atFirst, atFirst]) {
       fake.clearCalls();
       fireEvent.click(screen.getByRole("switch", { name }));
       await elapse(0);
@@ -393,15 +405,17 @@ describe("presence switches", () => {
     expect([checked(CALLS), checked(PRESENTATIONS)]).toStrictEqual(["false", "true"]);
   });
 
-  it("damaged stored values count as on", async () => {
+  it("damaged stored values count as the switch's start value", async () => {
     localStorage.setItem("bonko_quiet_during_calls", "no");
     localStorage.setItem("bonko_quiet_during_presentations", "");
+    localStorage.setItem("bonko_quiet_while_media_plays", "yes");
     const fake = await openSettings();
     expect(fake.callsOf("set_feature_config")[0]?.args).toMatchObject({
       quietDuringCalls: true,
       quietDuringPresentations: true,
+      quietWhileMediaPlays: false,
     });
-    expect([checked(CALLS), checked(PRESENTATIONS)]).toStrictEqual(["true", "true"]);
+    expect([checked(CALLS), checked(PRESENTATIONS), checked(MEDIA)]).toStrictEqual(["true", "true", "false"]);
   });
 });
 
@@ -572,6 +586,7 @@ describe("settings and library across a restart", () => {
       sounds: [{ id: before.library.at(-1), name: "Ã©.mp3", file: "C:\\Users\\Ana\\Ã©.mp3" }],
       quietDuringCalls: true,
       quietDuringPresentations: true,
+      quietWhileMediaPlays: false,
       visualAlert: false,
       evenLoudness: true,
       quietInDoNotDisturb: true,

@@ -90,6 +90,7 @@ export function AppShell({ backend, storage = localStorage, clock = Date.now }: 
     storedSwitchText(presence.isQuietDuringPresentations),
   );
   useStoredText(storage, STORAGE_KEYS.evenLoudness, storedSwitchText(playback.isEvenLoudness));
+  useStoredText(storage, STORAGE_KEYS.quietWhileMediaPlays, storedSwitchText(presence.isQuietWhileMediaPlays));
   useStoredText(storage, STORAGE_KEYS.quietInDoNotDisturb, storedSwitchText(presence.isQuietInDoNotDisturb));
   useStoredText(storage, STORAGE_KEYS.workingHours, storedWorkingHoursText(settings.hours.workingHours));
   useStoredSettings(storage, {

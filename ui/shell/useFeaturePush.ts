@@ -13,7 +13,10 @@ import { type SoundEntry, toSoundInfo } from "../sounds/soundCatalogue";
 
 export interface FeatureInputs {
   detectors: Pick<DetectorSettings, "isMicSlapEnabled" | "micSensitivity" | "isUsbMoanerEnabled">;
-  presence: Pick<PresenceSettings, "isQuietDuringCalls" | "isQuietDuringPresentations" | "isQuietInDoNotDisturb">;
+  presence: Pick<
+    PresenceSettings,
+    "isQuietDuringCalls" | "isQuietDuringPresentations" | "isQuietWhileMediaPlays" | "isQuietInDoNotDisturb"
+  >;
   hours: Pick<HoursSettings, "workingHours">;
   alerts: Pick<AlertSettings, "isVisualAlertEnabled">;
   playback: Pick<PlaybackSettings, "isEvenLoudness">;
@@ -37,7 +40,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
   const { isEvenLoudness } = playback;
   const { isVisualAlertEnabled } = alerts;
   const { isMicSlapEnabled, micSensitivity, isUsbMoanerEnabled } = detectors;
-  const { isQuietDuringCalls, isQuietDuringPresentations, isQuietInDoNotDisturb } = presence;
+  const { isQuietDuringCalls, isQuietDuringPresentations, isQuietWhileMediaPlays, isQuietInDoNotDisturb } = presence;
   // Compared as text: a new object with the same hours sends nothing.
   const hoursConfig = JSON.stringify(workingHoursConfig(hours.workingHours));
   useEffect(() => {
@@ -48,6 +51,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
       sounds: [toSoundInfo(activeSound)],
       quietDuringCalls: isQuietDuringCalls,
       quietDuringPresentations: isQuietDuringPresentations,
+      quietWhileMediaPlays: isQuietWhileMediaPlays,
       visualAlert: isVisualAlertEnabled,
       evenLoudness: isEvenLoudness,
       quietInDoNotDisturb: isQuietInDoNotDisturb,
@@ -63,6 +67,7 @@ export function useFeaturePush(invoke: PageBackend["invoke"], inputs: FeatureInp
     activeSound,
     isQuietDuringCalls,
     isQuietDuringPresentations,
+    isQuietWhileMediaPlays,
     isVisualAlertEnabled,
     isEvenLoudness,
     isQuietInDoNotDisturb,

@@ -38,6 +38,7 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
   const [isRepeatEnabled, setIsRepeatEnabled] = useState(stored.isRepeatEnabled);
   const [isQuietDuringCalls, setIsQuietDuringCalls] = useState(stored.isQuietDuringCalls);
   const [isQuietDuringPresentations, setIsQuietDuringPresentations] = useState(stored.isQuietDuringPresentations);
+  const [isQuietWhileMediaPlays, setIsQuietWhileMediaPlays] = useState(stored.isQuietWhileMediaPlays);
   const [isQuietInDoNotDisturb, setIsQuietInDoNotDisturb] = useState(stored.isQuietInDoNotDisturb);
   const [workingHours, setWorkingHours] = useState(stored.workingHours);
   const [isMicSlapEnabled, setIsMicSlapEnabled] = useState(stored.isMicSlapEnabled);
@@ -60,6 +61,8 @@ export function useSettingsState(stored: StoredPreferences, desktopVisualAlert: 
       setIsQuietDuringCalls,
       isQuietDuringPresentations,
       setIsQuietDuringPresentations,
+      isQuietWhileMediaPlays,
+      setIsQuietWhileMediaPlays,
       isQuietInDoNotDisturb,
       setIsQuietInDoNotDisturb,
     },

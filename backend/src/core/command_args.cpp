@@ -272,6 +272,10 @@ Decoded<FeatureConfig> decodeFeatureConfigArgs(const StrictJson& args) {
   if (auto* err = std::get_if<ArgsError>(&presentations)) return *err;
   config.quietDuringPresentations = std::get<bool>(presentations);
 
+  auto media = reader.optionalBool("quietWhileMediaPlays", false);
+  if (auto* err = std::get_if<ArgsError>(&media)) return *err;
+  config.quietWhileMediaPlays = std::get<bool>(media);
+
   auto visual = reader.optionalBool("visualAlert", false);
   if (auto* err = std::get_if<ArgsError>(&visual)) return *err;
   config.visualAlert = std::get<bool>(visual);

@@ -22,6 +22,9 @@ struct FeatureConfig {
   // handlers on the main thread: FeatureState does not keep them.
   bool quietDuringCalls = true;
   bool quietDuringPresentations = true;
+  // Media that plays is presence only when the user asks: watching instead of
+  // working is what some want to be roasted for.
+  bool quietWhileMediaPlays = false;
   // "Visual alert": each nag and detector sound also shows on the desktop. Read
   // only by the command handlers, like the presence switches; off when not said.
   bool visualAlert = false;

@@ -23,11 +23,14 @@ std::uint64_t PresenceClock::awayMilliseconds(std::uint64_t inputIdleMs,
   const bool presenting =
       switches.quietDuringPresentations && (presence.idleInhibited || presence.fullscreenFocused);
   const bool onACall = switches.quietDuringCalls && presence.otherAppRecording;
-  // Media that counts as presence goes here, after the presentations: it says
-  // the least about the user being there.
+  const bool watching = switches.quietWhileMediaPlays && presence.mediaPlaying &&
+                        Milliseconds(inputIdleMs) < kMediaAloneFor;
+  // Media comes after the presentations: it says the least about the user
+  // being there.
   presenceReason_ = presence.screenLocked ? QuietReason::Locked
                     : onACall             ? QuietReason::Call
                     : presenting          ? QuietReason::Presentation
+                    : watching            ? QuietReason::Media
                                           : QuietReason::None;
   if (woke || presenceReason_ != QuietReason::None) presentAt_ = now.sinceBoot;
 

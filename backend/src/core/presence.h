@@ -74,9 +74,14 @@ class PresenceSources final : public PresenceSource {
 // it lasts. A locked screen holds it too, so no nag plays to an empty room and
 // the idle period starts over at unlock; so does waking from sleep (the system
 // says so, or more than `sleepGap` went by asleep between two questions).
+//
+// Media that plays counts only while the last real input is less than
+// `kMediaAloneFor` ago: a player left running all night is nobody watching it.
 class PresenceClock {
  public:
   using Milliseconds = std::chrono::milliseconds;
+
+  static constexpr std::chrono::hours kMediaAloneFor{3};
 
   explicit PresenceClock(Milliseconds sleepGap) : sleepGap_(sleepGap) {}
 

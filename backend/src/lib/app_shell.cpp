@@ -25,6 +25,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcStore, "bonko.store")
 Q_LOGGING_CATEGORY(lcAutostart, "bonko.autostart")
 Q_LOGGING_CATEGORY(lcSound, "bonko.sound")
+Q_LOGGING_CATEGORY(lcPresence, "bonko.presence")
 
 // In the same data folder as the web profile, beside its `webengine` folder.
 std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
@@ -188,6 +189,7 @@ void AppShell::start(const AppContext& context, const AppHandle& app, ManagedSta
               [] { return DesktopPreferences{.visualAlert = desktopShowsSounds()}; },
           .doNotDisturb = context.doNotDisturb.get(),
           .localNow = localMomentNow,
+          .logQuiet = [](const std::string& line) { qCInfo(lcPresence, "%s", line.c_str()); },
       });
   // The page's polls carry the desktop's Do Not Disturb to the detectors; while
   // the page is paused it does not poll, and this does.

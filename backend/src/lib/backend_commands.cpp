@@ -23,7 +23,8 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       desktopPreferences_(std::move(options.desktopPreferences)),
       alerts_(options.notifier),
       doNotDisturb_(options.doNotDisturb),
-      localNow_(std::move(options.localNow)) {}
+      localNow_(std::move(options.localNow)),
+      logQuiet_(std::move(options.logQuiet)) {}
 
 void BackendCommands::playSound(std::optional<std::string> name, ReplySink done) {
   app_.plays().play(name, [done = std::move(done)](std::optional<std::string> error) {
@@ -56,7 +57,13 @@ IdleReading BackendCommands::idleTime() {
   // tells the visual alert that the user is back.
   lastAwaySeconds_ = awayTime_.seconds(presenceSwitches_);
   alerts_.awayTimeAnswered(lastAwaySeconds_);
-  return IdleReading{.idleSeconds = lastAwaySeconds_, .quiet = quietNow()};
+  IdleReading reading{.idleSeconds = lastAwaySeconds_, .quiet = quietNow()};
+  if (reading.quiet.reason != lastQuietReason_) {
+    lastQuietReason_ = reading.quiet.reason;
+    const auto word = quietReasonWord(lastQuietReason_);
+    logQuiet_(word.empty() ? std::string("Not quiet") : "Quiet: " + std::string(word));
+  }
+  return reading;
 }
 
 bool BackendCommands::doNotDisturbOn() const {
@@ -82,6 +89,7 @@ void BackendCommands::setFeatureConfig(FeatureConfig config) {
   const bool usbEnabled = config.usbEnabled;
   presenceSwitches_ = PresenceSwitches{.quietDuringCalls = config.quietDuringCalls,
                                        .quietDuringPresentations = config.quietDuringPresentations,
+                                       .quietWhileMediaPlays = config.quietWhileMediaPlays,
                                        .quietInDoNotDisturb = config.quietInDoNotDisturb};
   workingHours_ = config.workingHours;
   refreshDetectorHold();

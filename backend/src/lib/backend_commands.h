@@ -40,6 +40,8 @@ class BackendCommands final : public CommandHandlers {
     // The local wall clock, read afresh each time (a new time zone is seen at once);
     // without it the working hours never keep Bonko quiet.
     std::function<LocalMoment()> localNow;
+    // Where a line goes each time the reason for keeping quiet changes.
+    std::function<void(const std::string&)> logQuiet = [](const std::string&) {};
   };
 
   BackendCommands(AppHandle app, PresenceInputs presence, std::unique_ptr<Autostart> autostart,
@@ -127,7 +129,9 @@ class BackendCommands final : public CommandHandlers {
   VisualAlerts alerts_;
   DoNotDisturbSource* doNotDisturb_;
   std::function<LocalMoment()> localNow_;
+  std::function<void(const std::string&)> logQuiet_;
   std::optional<WorkingHours> workingHours_;
+  QuietReason lastQuietReason_ = QuietReason::None;
 
   bool doNotDisturbOn() const;
   QuietState quietNow();

@@ -190,17 +190,20 @@ TEST(CommandDispatch, DecodesArgumentValues) {
                   .ok);
   EXPECT_EQ(handlers.config->micSensitivity, 1.0F);
   EXPECT_TRUE(handlers.config->sounds.empty());
-  // The presence switches are optional and on unless the page says otherwise.
+  // The presence switches are optional and on unless the page says otherwise;
+  // media only when it says so.
   EXPECT_TRUE(handlers.config->quietDuringCalls);
   EXPECT_TRUE(handlers.config->quietDuringPresentations);
+  EXPECT_FALSE(handlers.config->quietWhileMediaPlays);
 
   ASSERT_TRUE(answerOf("main", "set_feature_config",
                        R"({"micEnabled":false,"micSensitivity":1,"usbEnabled":true,)"
-                       R"("sounds":[],"quietDuringCalls":false})",
+                       R"("sounds":[],"quietDuringCalls":false,"quietWhileMediaPlays":true})",
                        handlers)
                   .ok);
   EXPECT_FALSE(handlers.config->quietDuringCalls);
   EXPECT_TRUE(handlers.config->quietDuringPresentations);
+  EXPECT_TRUE(handlers.config->quietWhileMediaPlays);
 
   ASSERT_TRUE(answerOf("main", "report_status",
                        R"({"isPaused":true,"pausedUntil":1797030000000,"nagsToday":3})", handlers)
@@ -399,6 +402,11 @@ TEST(CommandDispatch, RejectedCallsRunNothingAndSayWhy) {
        R"("quietDuringPresentations":"no"})",
        "invalid args `quietDuringPresentations` for command `set_feature_config`: expected a "
        "boolean, found string"},
+      {"main", "set_feature_config",
+       R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,"sounds":[],)"
+       R"("quietWhileMediaPlays":1})",
+       "invalid args `quietWhileMediaPlays` for command `set_feature_config`: expected a "
+       "boolean, found number"},
       {"main", "set_feature_config",
        R"({"micEnabled":true,"micSensitivity":0.5,"usbEnabled":false,"sounds":{}})",
        "invalid args `sounds` for command `set_feature_config`: expected an array, found object"},

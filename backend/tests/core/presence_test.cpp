@@ -16,9 +16,14 @@ constexpr PresenceSignals kInhibited{.idleInhibited = true};
 constexpr PresenceSignals kFullscreen{.fullscreenFocused = true};
 constexpr PresenceSignals kCall{.otherAppRecording = true};
 constexpr PresenceSignals kLocked{.screenLocked = true};
+constexpr PresenceSignals kMedia{.mediaPlaying = true};
 
 constexpr PresenceSwitches kBothOn{};
 constexpr PresenceSwitches kBothOff{.quietDuringCalls = false, .quietDuringPresentations = false};
+constexpr PresenceSwitches kMediaOn{.quietWhileMediaPlays = true};
+
+// Three hours, as the clock's steps count them.
+constexpr int kH = 3 * 60 * 60;
 
 // One question of the page's poll: at `atS` (a clock that runs through sleep;
 // `awakeS` from one that stops while asleep, the same unless given), with the
@@ -93,6 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"LongPausesBetweenQuestionsAreNoSleep",
                   kBothOn,
                   {{200, 200, kNone, 200}, {205, 205, kNone, 205}, {900, 900, kNone, 900}}},
+        ClockCase{"MediaCountsForNothingUnlessSwitchedOn",
+                  kBothOn,
+                  {{70, 70, kMedia, 70}, {71, 71, kMedia, 71}}},
+        ClockCase{
+            "MediaHoldsAtZeroThenTheIdlePeriodStartsAtItsEnd",
+            kMediaOn,
+            {{80, 80, kMedia, 0}, {81, 81, kMedia, 0}, {82, 82, kNone, 1}, {85, 85, kNone, 4}}},
+        ClockCase{"MediaAloneEndsThreeHoursAfterTheLastInput",
+                  kMediaOn,
+                  {{kH - 1, kH - 1, kMedia, 0},
+                   // From the cap on, the idle period counts from the last moment
+                   // media still counted.
+                   {kH, kH, kMedia, 1},
+                   {kH + 10, kH + 10, kMedia, 11},
+                   // Input starts a new three hours in which media counts again.
+                   {kH + 11, 0, kMedia, 0},
+                   {2 * kH + 10, kH - 1, kMedia, 0},
+                   {2 * kH + 12, kH + 1, kMedia, 2}}},
+        ClockCase{
+            "TheCapIsMediasOnly",
+            PresenceSwitches{.quietWhileMediaPlays = true},
+            {{kH + 5, kH + 5, PresenceSignals{.otherAppRecording = true, .mediaPlaying = true}, 0},
+             {kH + 6, kH + 6, PresenceSignals{.idleInhibited = true, .mediaPlaying = true}, 0},
+             {kH + 7, kH + 7, kMedia, 1}}},
         ClockCase{"AClockThatWentBackStartsOver",
                   kBothOn,
                   {{300, 300, kNone, 300}, {290, 301, kNone, 0, 290}, {292, 303, kNone, 2, 292}}}),
@@ -119,12 +148,21 @@ TEST(PresenceClock, SaysWhichPresenceHeld) {
       {PresenceSignals{.otherAppRecording = true, .screenLocked = true}, kBothOn,
        QuietReason::Locked},
       {PresenceSignals{.wakeCount = 1}, kBothOn, QuietReason::None},
+      {kMedia, kMediaOn, QuietReason::Media},
+      {kMedia, kBothOn, QuietReason::None},
+      {PresenceSignals{.idleInhibited = true, .mediaPlaying = true}, kMediaOn,
+       QuietReason::Presentation},
   };
   for (const Case& c : cases) {
     PresenceClock clock(seconds(5));
     clock.awayMilliseconds(60'000, c.signals, c.switches, PresenceTime{seconds(10), seconds(10)});
     EXPECT_EQ(clock.presenceReason(), c.reason) << quietReasonWord(c.reason);
   }
+  // Past its three hours, media alone is no reason either.
+  PresenceClock clock(seconds(5));
+  clock.awayMilliseconds(static_cast<std::uint64_t>(kH) * 1000, kMedia, kMediaOn,
+                         PresenceTime{seconds(kH), seconds(kH)});
+  EXPECT_EQ(clock.presenceReason(), QuietReason::None);
 }
 
 }  // namespace

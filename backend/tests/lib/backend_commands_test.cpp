@@ -35,6 +35,7 @@ struct Fixture {
   PresenceTime now{.sinceBoot = std::chrono::seconds(1000), .awake = std::chrono::seconds(1000)};
   FakeDoNotDisturb doNotDisturb;
   LocalMoment local{.weekday = 1, .minuteOfDay = 10 * 60};  // Monday 10:00
+  std::vector<std::string> quietLog;
 
   BackendCommands commands(std::deque<std::optional<std::uint64_t>> idle, bool startInTray = false,
                            DurableStore* store = nullptr, DesktopNotifier* notifier = nullptr) {
@@ -49,7 +50,8 @@ struct Fixture {
          .notifier = notifier,
          .desktopPreferences = [] { return DesktopPreferences{.visualAlert = true}; },
          .doNotDisturb = &doNotDisturb,
-         .localNow = [this] { return local; }});
+         .localNow = [this] { return local; },
+         .logQuiet = [this](const std::string& line) { quietLog.push_back(line); }});
   }
 
   void tick(int secondsAwake) {
@@ -154,6 +156,25 @@ TEST(BackendCommands, PresenceTheUserLeftOnHoldsTheIdleTimeAtZero) {
   EXPECT_EQ(commands.idleTime().idleSeconds, 0U);
   f.tick(2);
   EXPECT_EQ(commands.idleTime().idleSeconds, 2U);
+}
+
+TEST(BackendCommands, MediaCountsOnlyOnceThePageTurnsItsSwitchOn) {
+  Fixture f;
+  auto commands = f.commands({30'000, 31'000, 32'000});
+  f.presence->now.mediaPlaying = true;
+  EXPECT_EQ(commands.idleTime().idleSeconds, 30U);
+  EXPECT_FALSE(f.presence->lastWanted.quietWhileMediaPlays);
+
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":0.5,"usbEnabled":false,)"
+                              R"("sounds":[],"quietWhileMediaPlays":true})",
+                              commands)
+                  .ok);
+  f.tick(1);
+  const IdleReading reading = commands.idleTime();
+  EXPECT_EQ(reading.idleSeconds, 0U);
+  EXPECT_EQ(reading.quiet.reason, QuietReason::Media);
+  EXPECT_TRUE(f.presence->lastWanted.quietWhileMediaPlays);
 }
 
 TEST(BackendCommands, RejectedFeatureConfigLeavesTheStateAlone) {
@@ -363,6 +384,8 @@ TEST(BackendCommands, HeldNagsAreRefusedWhilePreviewsPlay) {
             std::nullopt);
   EXPECT_TRUE(f.queue.second.tryReceive());
   EXPECT_EQ(notifier.calls, (std::vector<std::string>{"show Idle for 3 minutes 22 seconds"}));
+  // One line for each change of reason, none for a poll that changes nothing.
+  EXPECT_EQ(f.quietLog, (std::vector<std::string>{"Quiet: dnd", "Quiet: hours", "Not quiet"}));
   std::filesystem::remove_all(dir);
 }
 

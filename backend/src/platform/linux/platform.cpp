@@ -15,6 +15,7 @@
 #include "platform/linux/dbus/idle_source.h"
 #include "platform/linux/dbus/notifications.h"
 #include "platform/linux/engine_sandbox.h"
+#include "platform/linux/media_presence.h"
 #include "platform/linux/pulse/call_presence.h"
 #include "platform/linux/udev/device_watcher.h"
 #include "platform/linux/wayland/idle_source.h"
@@ -65,6 +66,7 @@ std::unique_ptr<PresenceSource> makePresenceSource() {
   std::vector<std::unique_ptr<PresenceSource>> sources;
   sources.push_back(makeDesktopPresenceSource());
   sources.push_back(makePulseCallPresenceSource());
+  sources.push_back(makeMediaPresenceSource());
   sources.push_back(makeX11FullscreenPresenceSource());
   return std::make_unique<PresenceSources>(std::move(sources));
 }

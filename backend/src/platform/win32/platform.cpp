@@ -11,6 +11,7 @@
 #include "platform/win32/device_watcher.h"
 #include "platform/win32/do_not_disturb.h"
 #include "platform/win32/idle_source.h"
+#include "platform/win32/media_presence.h"
 #include "platform/win32/presentation_presence.h"
 #include "platform/win32/registry_autostart.h"
 #include "platform/win32/session_window.h"
@@ -31,6 +32,7 @@ std::unique_ptr<PresenceSource> makePresenceSource() {
   sources.push_back(std::make_unique<Win32PresentationPresence>(systemPresentingQueries()));
   sources.push_back(
       std::make_unique<Win32CallPresence>(kMicrophoneConsentStore, ownConsentKeyName()));
+  sources.push_back(std::make_unique<Win32MediaPresence>());
   // Without its window the rest still answers; the presence clock sees sleep
   // from its two clocks anyway.
   sources.push_back(Win32SessionWindow::create());

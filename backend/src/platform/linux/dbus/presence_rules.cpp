@@ -45,4 +45,11 @@ bool meansNobodyAnswers(std::string_view errorName) {
   return std::ranges::find(kNobody, errorName) != kNobody.end();
 }
 
+bool isMediaPlayerName(std::string_view busName) {
+  constexpr std::string_view kPrefix = "org.mpris.MediaPlayer2.";
+  return busName.size() > kPrefix.size() && busName.starts_with(kPrefix);
+}
+
+bool meansPlaying(std::string_view playbackStatus) { return playbackStatus == "Playing"; }
+
 }  // namespace bonko

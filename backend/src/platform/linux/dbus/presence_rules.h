@@ -39,6 +39,14 @@ bool sessionAway(const LogindSessionState& state);
 // Sets the session property `name` if it is one of ours; false for any other.
 bool applySessionProperty(LogindSessionState& state, std::string_view name, bool value);
 
+// Whether a bus name is a media player's: `org.mpris.MediaPlayer2.` and a name
+// of its own after it.
+bool isMediaPlayerName(std::string_view busName);
+
+// Whether a player's `PlaybackStatus` says it plays ("Playing"; not "Paused",
+// "Stopped", nor anything a player should not have said).
+bool meansPlaying(std::string_view playbackStatus);
+
 // Whether a failed call means the peer cannot answer this question at all (no
 // such service, object, interface or method), as opposed to failing this time.
 bool meansNobodyAnswers(std::string_view errorName);

@@ -4,15 +4,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <unordered_map>
 
 #include "platform/linux/pulse/call_streams.h"
+#include "platform/linux/pulse/pulse_handles.h"
 #include "platform/linux/pulse/pulse_loop_lock.h"
 
 namespace bonko {
@@ -24,21 +23,6 @@ using Clock = std::chrono::steady_clock;
 // often the page asks meanwhile; so is one that took the connection and never
 // answered.
 constexpr auto kRetryAfter = std::chrono::seconds(5);
-
-std::optional<std::int64_t> processIdIn(const pa_proplist* properties) {
-  const char* text =
-      properties ? pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
-  if (!text) return std::nullopt;
-  const std::string_view digits(text);
-  std::int64_t id = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return id;
-}
-
-void forget(pa_operation* operation) {
-  if (operation) pa_operation_unref(operation);
-}
 
 // One connection to the sound server with its loop thread, and the record streams
 // it has heard of. Everything below `recording_` belongs to the loop thread (or to
@@ -90,21 +74,6 @@ class CallWatch {
                            void* self);
   static void onClientInfo(pa_context* context, const pa_client_info* info, int last, void* self);
 
-  struct LoopStopper {
-    void operator()(pa_threaded_mainloop* loop) const {
-      pa_threaded_mainloop_stop(loop);
-      pa_threaded_mainloop_free(loop);
-    }
-  };
-  struct ContextCloser {
-    void operator()(pa_context* context) const {
-      pa_context_set_state_callback(context, nullptr, nullptr);
-      pa_context_set_subscribe_callback(context, nullptr, nullptr);
-      pa_context_disconnect(context);
-      pa_context_unref(context);
-    }
-  };
-
   const std::int64_t ownProcessId_ = getpid();
   std::unordered_map<std::uint32_t, bool> sourceIsMonitor_;
   std::unordered_map<std::uint32_t, Stream> streams_;
@@ -113,8 +82,8 @@ class CallWatch {
   std::atomic<bool> broken_{false};
   // Declared last, released first (the destructor makes that explicit): no
   // callback may outlive the members above.
-  std::unique_ptr<pa_threaded_mainloop, LoopStopper> loop_;
-  std::unique_ptr<pa_context, ContextCloser> context_;
+  std::unique_ptr<pa_threaded_mainloop, PulseLoopStopper> loop_;
+  std::unique_ptr<pa_context, PulseContextCloser> context_;
 };
 
 std::unique_ptr<CallWatch> CallWatch::start() {
@@ -168,12 +137,13 @@ void CallWatch::onReady() {
   pa_context_set_subscribe_callback(context, &CallWatch::onEvent, this);
   // Subscribed before listing: a stream that comes or goes in between is then
   // heard of either way, and the server answers in the order it was asked.
-  forget(pa_context_subscribe(context,
-                              static_cast<pa_subscription_mask_t>(
-                                  PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT),
-                              nullptr, nullptr));
-  forget(pa_context_get_source_info_list(context, &CallWatch::onSourceInfo, this));
-  forget(pa_context_get_source_output_info_list(context, &CallWatch::onStreamInfo, this));
+  pulseForget(
+      pa_context_subscribe(context,
+                           static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                               PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT),
+                           nullptr, nullptr));
+  pulseForget(pa_context_get_source_info_list(context, &CallWatch::onSourceInfo, this));
+  pulseForget(pa_context_get_source_output_info_list(context, &CallWatch::onStreamInfo, this));
   ready_.store(true, std::memory_order_relaxed);
 }
 
@@ -192,7 +162,8 @@ void CallWatch::onEvent(pa_subscription_event_type_t type, std::uint32_t index) 
       sourceIsMonitor_.erase(index);
       decide();
     } else {
-      forget(pa_context_get_source_info_by_index(context, index, &CallWatch::onSourceInfo, this));
+      pulseForget(
+          pa_context_get_source_info_by_index(context, index, &CallWatch::onSourceInfo, this));
     }
   } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT) {
     if (removed) {
@@ -200,7 +171,8 @@ void CallWatch::onEvent(pa_subscription_event_type_t type, std::uint32_t index) 
       decide();
     } else {
       // Corked, uncorked, moved to another source: asked again each time.
-      forget(pa_context_get_source_output_info(context, index, &CallWatch::onStreamInfo, this));
+      pulseForget(
+          pa_context_get_source_output_info(context, index, &CallWatch::onStreamInfo, this));
     }
   }
 }
@@ -231,10 +203,11 @@ void CallWatch::heardStream(const pa_source_output_info& info) {
   stream.facts.levelMeter = info.resample_method && std::strcmp(info.resample_method, "peaks") == 0;
   // The server copies the client's properties onto its streams; a client that
   // did not say is asked.
-  if (const auto announced = processIdIn(info.proplist)) {
+  if (const auto announced = pulseProcessIdIn(info.proplist)) {
     stream.facts.processId = announced;
   } else if (!stream.facts.processId && info.client != PA_INVALID_INDEX) {
-    forget(pa_context_get_client_info(context_.get(), info.client, &CallWatch::onClientInfo, this));
+    pulseForget(
+        pa_context_get_client_info(context_.get(), info.client, &CallWatch::onClientInfo, this));
   }
   decide();
 }
@@ -247,7 +220,7 @@ void CallWatch::onClientInfo(pa_context* /*context*/, const pa_client_info* info
 }
 
 void CallWatch::heardClient(const pa_client_info& info) {
-  const std::optional<std::int64_t> process = processIdIn(info.proplist);
+  const std::optional<std::int64_t> process = pulseProcessIdIn(info.proplist);
   if (!process) return;
   for (auto& [index, stream] : streams_) {
     if (stream.client == info.index && !stream.facts.processId) stream.facts.processId = process;

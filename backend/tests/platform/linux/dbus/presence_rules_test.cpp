@@ -85,5 +85,24 @@ TEST(DBusErrors, OnlyAMissingPeerOrQuestionMeansNobodyAnswers) {
   }
 }
 
+TEST(MediaPlayers, OnlyNamesUnderThePlayersPrefix) {
+  for (const char* name :
+       {"org.mpris.MediaPlayer2.vlc", "org.mpris.MediaPlayer2.firefox.instance_1_94"}) {
+    EXPECT_TRUE(isMediaPlayerName(name)) << name;
+  }
+  for (const char* name :
+       {"org.mpris.MediaPlayer2.", "org.mpris.MediaPlayer2", "org.mpris.MediaPlayer", ":1.42",
+        "org.freedesktop.DBus", "xorg.mpris.MediaPlayer2.vlc", ""}) {
+    EXPECT_FALSE(isMediaPlayerName(name)) << name;
+  }
+}
+
+TEST(MediaPlayers, OnlyPlayingPlays) {
+  EXPECT_TRUE(meansPlaying("Playing"));
+  for (const char* status : {"Paused", "Stopped", "playing", "Playing ", ""}) {
+    EXPECT_FALSE(meansPlaying(status)) << status;
+  }
+}
+
 }  // namespace
 }  // namespace bonko
