@@ -23,6 +23,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStore, "bonko.store")
 Q_LOGGING_CATEGORY(lcAutostart, "bonko.autostart")
+Q_LOGGING_CATEGORY(lcSound, "bonko.sound")
 
 // In the same data folder as the web profile, beside its `webengine` folder.
 std::unique_ptr<StoreFiles> storeFilesInDataFolder() {
@@ -72,7 +73,11 @@ void runPlaybackThread(Receiver<PlaybackCommand> commands, const AppHandle& app)
   };
   runPlayback(
       std::move(commands),
-      [devicesChanged = std::move(devicesChanged)] { return openDefaultOutput(devicesChanged); },
+      [devicesChanged = std::move(devicesChanged)] {
+        return openDefaultOutput(devicesChanged, [](const std::string& line) {
+          qCWarning(lcSound, "%s", line.c_str());
+        });
+      },
       openPlayedSound, printLine);
 }
 
