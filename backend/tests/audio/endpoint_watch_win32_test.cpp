@@ -73,7 +73,9 @@ TEST(EndpointWatchTest, ListsEachEndpointByIdAndNameAndFindsItsPortAudioDevice) 
     EXPECT_EQ(matchLibraryDevice(endpoint.name, endpointNames, portAudioNames).kind,
               LibraryDeviceMatch::Kind::Found);
   }
-  if (devicesPromised()) EXPECT_TRUE(sawLongName) << "the long-named sink was not listed";
+  if (devicesPromised()) {
+    EXPECT_TRUE(sawLongName) << "the long-named sink was not listed";
+  }
 }
 
 // The watch lists the endpoints before it is ready, tells the list once, and

@@ -101,7 +101,9 @@ TEST(LibraryDeviceMatchTest, FindsTheDeviceThatPlaysAnEndpoint) {
     SCOPED_TRACE(c.what);
     const LibraryDeviceMatch match = matchLibraryDevice(c.sought, c.endpoints, c.library);
     EXPECT_EQ(match.kind, c.kind);
-    if (c.kind == Kind::Found) EXPECT_EQ(match.index, c.index);
+    if (c.kind == Kind::Found) {
+      EXPECT_EQ(match.index, c.index);
+    }
   }
 }
 
