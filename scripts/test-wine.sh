@@ -42,7 +42,8 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # A sound server of the tests' own, which Wine's audio driver reaches: the default
-# output is a null sink and the default recording device a steady tone, so the
+# output is a null sink (and a second one has a name longer than Windows' old
+# sound API keeps, as many real devices have) and the default recording device a steady tone, so the
 # PortAudio output and microphone run on devices without touching the machine's.
 start_pulseaudio() {
   local pulse_dir="$work/pulse" waited
@@ -51,6 +52,7 @@ start_pulseaudio() {
   printf '%s\n' \
     "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
     "load-module module-null-sink sink_name=bonko_wine_sink" \
+    "load-module module-null-sink sink_name=bonko_wine_second sink_properties=device.description=Second_output_with_a_name_over_31_characters" \
     "load-module module-sine-source source_name=bonko_wine_tone frequency=440" \
     "set-default-sink bonko_wine_sink" \
     "set-default-source bonko_wine_tone" >"$pulse_dir/server.pa"

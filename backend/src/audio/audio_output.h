@@ -57,8 +57,12 @@ using OutputOpener = std::function<OpenedOutput()>;
 // library's.
 using DevicesChanged = std::function<void(std::vector<OutputDevice> present)>;
 
+// Given what fails on the output's own threads that no caller hears of (a
+// device passed over, the devices no longer followed), for the log.
+using OutputLog = std::function<void(const std::string& line)>;
+
 // The output with the platform's audio library, opened once for the program's
 // life (defined per platform: the sound server on Linux, PortAudio on Windows).
-OpenedOutput openDefaultOutput(DevicesChanged devicesChanged);
+OpenedOutput openDefaultOutput(DevicesChanged devicesChanged, OutputLog log = {});
 
 }  // namespace bonko

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace bonko {
 namespace {
@@ -39,7 +40,7 @@ PortAudioOutput::PortAudioOutput(std::unique_ptr<PortAudioLibrary> library, Outp
 
 PortAudioOutput::~PortAudioOutput() = default;
 
-OpenedOutput PortAudioOutput::openDefault(DevicesChanged devicesChanged) {
+OpenedOutput PortAudioOutput::openDefault(DevicesChanged devicesChanged, OutputLog log) {
   auto library = std::make_unique<PortAudioLibrary>();
   if (!library->ok()) return {nullptr, library->error()};
 
@@ -53,61 +54,62 @@ OpenedOutput PortAudioOutput::openDefault(DevicesChanged devicesChanged) {
               std::min(info->maxOutputChannels, kMaxChannels)};
   }
   auto output = std::unique_ptr<PortAudioOutput>(new PortAudioOutput(std::move(library), format));
-  output->devicesChanged_ = std::move(devicesChanged);
-  output->listDevices();
-  if (std::string error = output->openStream({}); !error.empty()) return {nullptr, error};
+  output->log_ = std::move(log);
+  output->watch_ = std::make_unique<EndpointWatch>(
+      [devicesChanged = std::move(devicesChanged)](const std::vector<OutputDevice>& endpoints) {
+        if (devicesChanged) devicesChanged(endpoints);
+      },
+      output->log_);
+  output->libraryChanges_ = output->watch_->snapshot().changes;
+  if (std::string error = output->openStream(nullptr); !error.empty()) return {nullptr, error};
   return {std::move(output), {}};
 }
 
-void PortAudioOutput::listDevices() {
-  std::vector<OutputDevice> present;
+void PortAudioOutput::say(const std::string& line) {
+  if (log_) log_(line);
+}
+
+void PortAudioOutput::restartLibrary(std::uint64_t changes) {
+  stream_.reset();
+  streamDevice_.clear();
+  library_.reset();
+  library_ = std::make_unique<PortAudioLibrary>();
+  libraryChanges_ = changes;
+  if (!library_->ok()) say("PortAudio could not be started again: " + library_->error());
+}
+
+LibraryDeviceMatch PortAudioOutput::findDevice(const OutputDevice& endpoint,
+                                               const std::vector<OutputDevice>& endpoints,
+                                               PaDeviceIndex& device) const {
+  std::vector<std::string> endpointNames;
+  for (const OutputDevice& present : endpoints) endpointNames.push_back(present.name);
+  std::vector<std::string> names;
+  std::vector<PaDeviceIndex> indexes;
   {
     auto guard = PortAudioLibrary::lock();
     const PaHostApiIndex host = Pa_GetDefaultHostApi();
     const PaHostApiInfo* hostInfo = host < 0 ? nullptr : Pa_GetHostApiInfo(host);
     for (int i = 0; hostInfo && i < hostInfo->deviceCount; ++i) {
-      const PaDeviceInfo* info = Pa_GetDeviceInfo(Pa_HostApiDeviceIndexToDeviceIndex(host, i));
+      const PaDeviceIndex index = Pa_HostApiDeviceIndexToDeviceIndex(host, i);
+      const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
       if (!info || !info->name || info->maxOutputChannels < 1) continue;
-      const std::string name = info->name;
-      // Two devices of one name cannot be told apart later: the first is offered.
-      if (std::ranges::find(present, name, &OutputDevice::id) == present.end()) {
-        present.push_back({name, name});
-      }
+      names.emplace_back(info->name);
+      indexes.push_back(index);
     }
   }
-  if (present == devices_) return;
-  devices_ = std::move(present);
-  if (devicesChanged_) devicesChanged_(devices_);
+  const LibraryDeviceMatch match = matchLibraryDevice(endpoint.name, endpointNames, names);
+  if (match.kind == LibraryDeviceMatch::Kind::Found) device = indexes[match.index];
+  return match;
 }
 
-void PortAudioOutput::restartLibrary() {
-  stream_.reset();
-  streamDevice_.clear();
-  library_.reset();
-  library_ = std::make_unique<PortAudioLibrary>();
-  if (library_->ok()) listDevices();
-}
-
-std::string PortAudioOutput::openStream(const std::string& device) {
+std::string PortAudioOutput::openStream(const PaDeviceIndex* device) {
   stream_.reset();
   streamDevice_.clear();
   if (!library_->ok()) return library_->error();
   PaStreamParameters parameters{};
   {
     auto guard = PortAudioLibrary::lock();
-    parameters.device = Pa_GetDefaultOutputDevice();
-    if (!device.empty()) {
-      const PaHostApiIndex host = Pa_GetDefaultHostApi();
-      const PaHostApiInfo* hostInfo = host < 0 ? nullptr : Pa_GetHostApiInfo(host);
-      for (int i = 0; hostInfo && i < hostInfo->deviceCount; ++i) {
-        const PaDeviceIndex index = Pa_HostApiDeviceIndexToDeviceIndex(host, i);
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
-        if (info && info->name && device == info->name && info->maxOutputChannels > 0) {
-          parameters.device = index;
-          break;
-        }
-      }
-    }
+    parameters.device = device ? *device : Pa_GetDefaultOutputDevice();
     const PaDeviceInfo* info =
         parameters.device == paNoDevice ? nullptr : Pa_GetDeviceInfo(parameters.device);
     if (!info || info->maxOutputChannels < 1) return "no default output device";
@@ -124,18 +126,60 @@ std::string PortAudioOutput::openStream(const std::string& device) {
   }
   if (error != paNoError) return Pa_GetErrorText(error);
   stream_.reset(stream);
-  streamDevice_ = device;
+  return {};
+}
+
+std::string PortAudioOutput::openOn(const std::string& wanted,
+                                    const std::vector<OutputDevice>& endpoints) {
+  const auto endpoint = std::ranges::find(endpoints, wanted, &OutputDevice::id);
+  if (endpoint == endpoints.end()) return "it is not connected";
+  PaDeviceIndex device = paNoDevice;
+  LibraryDeviceMatch match = findDevice(*endpoint, endpoints, device);
+  if (match.kind == LibraryDeviceMatch::Kind::Missing) {
+    // Plugged in since PortAudio listed its devices, while the microphone held the
+    // library: a fresh start sees it once nothing else holds it.
+    restartLibrary(libraryChanges_);
+    if (library_->ok()) match = findDevice(*endpoint, endpoints, device);
+  }
+  switch (match.kind) {
+    case LibraryDeviceMatch::Kind::Missing:
+      return "PortAudio does not list it";
+    case LibraryDeviceMatch::Kind::Ambiguous:
+      return "its name does not tell it apart from another output's";
+    case LibraryDeviceMatch::Kind::Found:
+      break;
+  }
+  if (std::string error = openStream(&device); !error.empty()) return error;
+  streamDevice_ = wanted;
   return {};
 }
 
 std::string PortAudioOutput::begin(const std::string& /*title*/) {
   // The stream is stopped between sounds: it can move to another device now.
-  if (!settings_.device.empty() && deviceInUse(settings_, devices_).empty()) restartLibrary();
-  const std::string wanted = deviceInUse(settings_, devices_);
-  if (stream_ && wanted == streamDevice_) return {};
-  std::string error = openStream(wanted);
-  // A device that cannot take the stream's format leaves the sound on the default.
-  if (!error.empty() && !wanted.empty()) error = openStream({});
+  const EndpointWatch::Snapshot now = watch_->snapshot();
+  // Devices came or went, or the default moved: PortAudio's list, and the
+  // device its default stream went to, are as they were when it started.
+  if (now.changes != libraryChanges_) restartLibrary(now.changes);
+  const std::string wanted = deviceInUse(settings_, now.endpoints);
+  if (stream_ && wanted == streamDevice_ && wanted == settings_.device) return {};
+
+  std::string fallback;
+  if (!settings_.device.empty()) {
+    fallback = openOn(settings_.device, now.endpoints);
+    if (fallback.empty()) {
+      if (!lastFallback_.empty()) say("Sounds play on the chosen output again");
+      lastFallback_.clear();
+      return {};
+    }
+  }
+  if (!fallback.empty() && fallback != lastFallback_) {
+    say("Sounds play on the system default instead of the chosen output (" + settings_.device +
+        "): " + fallback);
+  }
+  lastFallback_ = fallback;
+  if (stream_ && streamDevice_.empty()) return {};
+  std::string error = openStream(nullptr);
+  if (!error.empty()) say("The system default output cannot be opened: " + error);
   return error;
 }
 
@@ -195,8 +239,8 @@ int PortAudioOutput::onBuffer(const void* /*input*/, void* output, unsigned long
   return last && taken < samples.size() ? paComplete : paContinue;
 }
 
-OpenedOutput openDefaultOutput(DevicesChanged devicesChanged) {
-  return PortAudioOutput::openDefault(std::move(devicesChanged));
+OpenedOutput openDefaultOutput(DevicesChanged devicesChanged, OutputLog log) {
+  return PortAudioOutput::openDefault(std::move(devicesChanged), std::move(log));
 }
 
 }  // namespace bonko

@@ -3,11 +3,14 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/audio_output.h"
+#include "audio/endpoint_watch_win32.h"
+#include "audio/library_device_match.h"
 #include "audio/portaudio_library_win32.h"
 #include "audio/sample_ring.h"
 
@@ -18,16 +21,18 @@ namespace bonko {
 // cuts the sound within a few milliseconds, where muting would leave the device
 // buffer's tail) or left to complete, so an idle program never wakes for audio.
 //
-// The devices offered are PortAudio's outputs of its default host API, known by
-// their names (PortAudio gives no other lasting id through every host API). A
-// sound begins on the chosen one while it is listed; while it is not, each sound
-// asks PortAudio to list the devices afresh first, so one plugged in again is
-// found, and plays on the default meanwhile. The stream keeps the format it was
-// first opened in: the engine decodes for it.
+// The devices offered are the system's output endpoints, known by their endpoint
+// ids and followed as they come and go (`EndpointWatch`). PortAudio's default host
+// API knows them only by name, often cut short: a sound begins on the PortAudio
+// device whose name is the chosen endpoint's (`matchLibraryDevice`) while it is
+// connected, and on the default otherwise, with a line in the log. After any
+// change to the endpoints PortAudio is started afresh before the next sound, as
+// it lists devices once per start. The stream keeps the format it was first
+// opened in: the engine decodes for it.
 class PortAudioOutput final : public AudioOutput {
  public:
   // The default output device's stream, or PortAudio's reason for not having one.
-  static OpenedOutput openDefault(DevicesChanged devicesChanged = {});
+  static OpenedOutput openDefault(DevicesChanged devicesChanged = {}, OutputLog log = {});
 
   ~PortAudioOutput() override;
   PortAudioOutput(const PortAudioOutput&) = delete;
@@ -59,22 +64,32 @@ class PortAudioOutput final : public AudioOutput {
   // A stream can stop by itself in the middle of a sound when the host library
   // gives up after running dry; it is started again rather than left silent.
   void restartIfStopped();
-  // Opens the stream on the device called `device` ("" for the default) in
+  // Opens the stream on PortAudio's `device` (null for the default) in
   // `format_`; PortAudio's reason when it cannot.
-  std::string openStream(const std::string& device);
-  // Lists the output devices as PortAudio knows them now, telling a change.
-  void listDevices();
-  // PortAudio lists devices once per initialisation: a fresh one sees a device
-  // that was plugged in since (unless another stream keeps it initialised).
-  void restartLibrary();
+  std::string openStream(const PaDeviceIndex* device);
+  // Opens the stream on the endpoint `wanted`; why not, when it cannot.
+  std::string openOn(const std::string& wanted, const std::vector<OutputDevice>& endpoints);
+  // PortAudio's device that plays `endpoint`, into `device` when found.
+  LibraryDeviceMatch findDevice(const OutputDevice& endpoint,
+                                const std::vector<OutputDevice>& endpoints,
+                                PaDeviceIndex& device) const;
+  // PortAudio lists devices once per initialisation: a fresh one sees the
+  // endpoints as they are now (unless the microphone keeps it initialised).
+  // `changes` is the watch's count it has caught up with.
+  void restartLibrary(std::uint64_t changes);
+  void say(const std::string& line);
 
   std::unique_ptr<PortAudioLibrary> library_;
   OutputFormat format_;
-  DevicesChanged devicesChanged_;
+  OutputLog log_;
   OutputSettings settings_;
-  std::vector<OutputDevice> devices_;
-  // The device the stream is open on, "" for the default.
+  std::unique_ptr<EndpointWatch> watch_;
+  // The watch's count of changes when PortAudio last started.
+  std::uint64_t libraryChanges_ = 0;
+  // The endpoint the stream is open on, "" for the default.
   std::string streamDevice_;
+  // Why the chosen endpoint was last passed over, so that it is said once.
+  std::string lastFallback_;
   SampleRing ring_;
   std::atomic<bool> lastSampleWritten_{false};
   std::atomic<float> gain_{1.0F};

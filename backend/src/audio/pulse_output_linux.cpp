@@ -330,7 +330,7 @@ bool PulseOutput::lost() const {
 // The sound server's own client API: through ALSA's pulse plugin a stream that
 // ran dry on a busy machine could stop for good in the middle of a sound, and a
 // stream opened once never followed a restarted server or a new default output.
-OpenedOutput openDefaultOutput(DevicesChanged devicesChanged) {
+OpenedOutput openDefaultOutput(DevicesChanged devicesChanged, OutputLog /*log*/) {
   return PulseOutput::connect(std::move(devicesChanged));
 }
 

@@ -89,7 +89,11 @@ void runPlaybackThread(Receiver<PlaybackCommand> commands, const AppHandle& app)
   };
   runPlayback(
       std::move(commands),
-      [devicesChanged = std::move(devicesChanged)] { return openDefaultOutput(devicesChanged); },
+      [devicesChanged = std::move(devicesChanged)] {
+        return openDefaultOutput(devicesChanged, [](const std::string& line) {
+          qCWarning(lcSound, "%s", line.c_str());
+        });
+      },
       openPlayedSound, printLine);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "lib/log_file.h"
 #include "lib/resource_dirs.h"
 #include "platform/platform.h"
+#include "platform/platform_log.h"
 #include "shell/asset_scheme.h"
 #include "shell/engine_setup.h"
 #include "shell/message_log.h"
@@ -30,6 +32,28 @@
 namespace bonko {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPlatform, "bonko.platform")
+
+void writePlatformLine(LogLevel level, std::string_view message) {
+  const int length = static_cast<int>(message.size());
+  switch (level) {
+    case LogLevel::Debug:
+      qCDebug(lcPlatform, "%.*s", length, message.data());
+      return;
+    case LogLevel::Info:
+      qCInfo(lcPlatform, "%.*s", length, message.data());
+      return;
+    case LogLevel::Warning:
+      qCWarning(lcPlatform, "%.*s", length, message.data());
+      return;
+    case LogLevel::Critical:
+    case LogLevel::Fatal:
+      // Platform code never ends the program: a fatal line is a critical one.
+      qCCritical(lcPlatform, "%.*s", length, message.data());
+      return;
+  }
+}
 
 // A start that only prints, or only drives the running Bonko: no window, no
 // engine, no audio, and no display needed (a script over SSH, a status bar).
@@ -65,6 +89,7 @@ int run(int argc, char** argv) {
   LogFile logFile({.path = logFilePath(), .timestamp = localTimestamp, .sayStopped = printLine});
   const MessageLog messageLog(logFile, std::get<StartProgram>(commandLine).verbose);
   const StandardErrorInLog standardErrorInLog(logFile);
+  const PlatformLogScope platformLogScope(writePlatformLine);
   silenceAudioLibraryMessages();  // before the audio threads start
   registerAssetScheme();
   EngineEnvironment engineEnvironment = configureWebEngine(printLine);

@@ -97,27 +97,36 @@ TEST_F(PortAudioDevicesTest, ASoundUnderANonAsciiNamePlaysToTheEndTwice) {
   }
 }
 
-// The devices PortAudio offers are told when the output opens; a sound plays on
-// a chosen one to its end, and on the default when the chosen one is not there.
+// The endpoints are told when the output opens; a sound plays on each chosen one
+// to its end without a word in the log (also on one whose name PortAudio has cut
+// short), and on the default when the chosen one is not there, which the log says
+// once.
 TEST_F(PortAudioDevicesTest, ASoundPlaysOnAChosenDeviceAndOnTheDefaultWhenItIsMissing) {
   std::vector<OutputDevice> told;
+  std::vector<std::string> logged;
   OpenedOutput opened = PortAudioOutput::openDefault(
-      [&told](std::vector<OutputDevice> present) { told = std::move(present); });
+      [&told](std::vector<OutputDevice> present) { told = std::move(present); },
+      [&logged](const std::string& line) { logged.push_back(line); });
   OPEN_OR_SKIP(opened.output, "default output (" + opened.error + ")");
   ASSERT_FALSE(told.empty()) << "an open output listed no device";
   AudioOutput& output = *opened.output;
   const OutputFormat format = output.format();
   const fs::path file = writeFile("tone.wav", test::toneWav(8000));
 
-  for (const std::string& chosen : {told.back().id, std::string("No such device")}) {
-    SCOPED_TRACE(chosen);
-    output.choose({50, chosen});
+  std::vector<std::string> chosen;
+  for (const OutputDevice& device : told) chosen.push_back(device.id);
+  chosen.insert(chosen.end(), 2, "No such device");
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    SCOPED_TRACE(chosen[i]);
+    output.choose({50, chosen[i]});
     auto sound = openFfmpegSound(file, format);
     ASSERT_NE(sound, nullptr);
     ASSERT_EQ(output.begin("tone"), "");
     EXPECT_EQ(playThrough(output, *sound), static_cast<std::size_t>(format.sampleRate));
     EXPECT_FALSE(output.lost());
     output.stop();
+    const std::size_t fallbacks = i < told.size() ? 0 : 1;
+    EXPECT_EQ(logged.size(), fallbacks) << (logged.empty() ? "" : logged.back());
   }
 }
 

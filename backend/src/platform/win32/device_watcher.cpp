@@ -2,6 +2,9 @@
 
 #include <dbt.h>
 
+#include "platform/platform_log.h"
+#include "platform/win32/system_message.h"
+
 namespace bonko {
 namespace {
 
@@ -79,7 +82,12 @@ std::unique_ptr<Win32DeviceWatcher> Win32DeviceWatcher::create() {
   // A zero-size top-level window with no parent and no owner, never shown.
   HWND window = CreateWindowExW(0, kUsbListenerClassName, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
                                 registration->instance, nullptr);
-  if (!window) return nullptr;
+  if (!window) {
+    platformLog(LogLevel::Warning,
+                "No USB device notifications: the listening window cannot be made: " +
+                    systemMessage(GetLastError()));
+    return nullptr;
+  }
   return std::unique_ptr<Win32DeviceWatcher>(
       new Win32DeviceWatcher(std::move(registration), window));
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/platform_log.h"
+#include "platform/win32/system_message.h"
+
 namespace bonko {
 namespace {
 
@@ -171,7 +174,12 @@ std::unique_ptr<Win32SessionWindow> Win32SessionWindow::create(SessionWatchSyste
   // A zero-size top-level window with no parent and no owner, never shown.
   HWND window = CreateWindowExW(0, kSessionWatchClassName, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
                                 registration->instance, nullptr);
-  if (!window) return nullptr;
+  if (!window) {
+    platformLog(LogLevel::Warning,
+                "No session notifications: the listening window cannot be made: " +
+                    systemMessage(GetLastError()));
+    return nullptr;
+  }
   return std::unique_ptr<Win32SessionWindow>(
       new Win32SessionWindow(std::move(registration), std::make_unique<SessionState>(), window,
                              std::move(system), std::move(now)));
