@@ -40,6 +40,13 @@ class ComPtr {
     reset();
     return &pointer_;
   }
+  // The same, for calls that hand it back as `void**` (`Activate`, `CoCreateInstance`).
+  void** putVoid() { return reinterpret_cast<void**>(put()); }
+  // The same object through another of its interfaces; false when it has none.
+  template <typename Other>
+  bool query(ComPtr<Other>& other) const {
+    return pointer_ && SUCCEEDED(pointer_->QueryInterface(__uuidof(Other), other.putVoid()));
+  }
   void reset() {
     if (pointer_) std::exchange(pointer_, nullptr)->Release();
   }

@@ -5,6 +5,13 @@
 #include <mmdeviceapi.h>
 #include <objbase.h>
 
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "platform/platform_log.h"
+#include "platform/win32/com.h"
+
 // Older MinGW headers name the session meter without declaring it; this is
 // its documented layout.
 #ifndef __IAudioMeterInformation_INTERFACE_DEFINED__
@@ -38,55 +45,11 @@ void nameThisThread(const wchar_t* name) {
   set(GetCurrentThread(), name);
 }
 
-// Holds one reference to a COM object.
-template <class T>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() { reset(); }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-
-  T* operator->() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  T** put() {
-    reset();
-    return &object_;
-  }
-  void** putVoid() { return reinterpret_cast<void**>(put()); }
-  void reset() {
-    if (object_) object_->Release();
-    object_ = nullptr;
-  }
-
-  template <class Other>
-  bool query(ComRef<Other>& other) const {
-    return object_ && SUCCEEDED(object_->QueryInterface(__uuidof(Other), other.putVoid()));
-  }
-
- private:
-  T* object_ = nullptr;
-};
-
-// The thread's place in the multithreaded apartment, for as long as it runs.
-class ComApartment {
- public:
-  ComApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (joined_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool joined_;
-};
-
-AudioSessionFacts factsOf(const ComRef<IAudioSessionControl>& control) {
+AudioSessionFacts factsOf(const ComPtr<IAudioSessionControl>& control) {
   AudioSessionFacts facts;
   AudioSessionState state = AudioSessionStateInactive;
   facts.active = SUCCEEDED(control->GetState(&state)) && state == AudioSessionStateActive;
-  ComRef<IAudioSessionControl2> identity;
+  ComPtr<IAudioSessionControl2> identity;
   if (control.query(identity)) {
     DWORD process = 0;
     // A session shared by several processes says so with a success code of its
@@ -94,14 +57,14 @@ AudioSessionFacts factsOf(const ComRef<IAudioSessionControl>& control) {
     if (SUCCEEDED(identity->GetProcessId(&process))) facts.processId = process;
     facts.systemSounds = identity->IsSystemSoundsSession() == S_OK;
   }
-  ComRef<ISimpleAudioVolume> volume;
+  ComPtr<ISimpleAudioVolume> volume;
   if (control.query(volume)) {
     BOOL mute = FALSE;
     float level = 1.0F;
     facts.muted = (SUCCEEDED(volume->GetMute(&mute)) && mute) ||
                   (SUCCEEDED(volume->GetMasterVolume(&level)) && level <= 0.0F);
   }
-  ComRef<IAudioMeterInformation> meter;
+  ComPtr<IAudioMeterInformation> meter;
   if (control.query(meter)) {
     float peak = 0.0F;
     if (SUCCEEDED(meter->GetPeakValue(&peak))) facts.peak = peak;
@@ -110,17 +73,17 @@ AudioSessionFacts factsOf(const ComRef<IAudioSessionControl>& control) {
 }
 
 void addSessionsOf(IMMDevice& device, std::vector<AudioSessionFacts>& sessions) {
-  ComRef<IAudioSessionManager2> manager;
+  ComPtr<IAudioSessionManager2> manager;
   if (FAILED(device.Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr,
                              manager.putVoid()))) {
     return;
   }
-  ComRef<IAudioSessionEnumerator> list;
+  ComPtr<IAudioSessionEnumerator> list;
   if (FAILED(manager->GetSessionEnumerator(list.put()))) return;
   int count = 0;
   if (FAILED(list->GetCount(&count))) return;
   for (int i = 0; i < count; ++i) {
-    ComRef<IAudioSessionControl> control;
+    ComPtr<IAudioSessionControl> control;
     if (SUCCEEDED(list->GetSession(i, control.put())) && control) {
       sessions.push_back(factsOf(control));
     }
@@ -140,22 +103,25 @@ bool sessionIsHeard(const AudioSessionFacts& session, std::uint32_t ownProcessId
 
 std::vector<AudioSessionFacts> listAudioSessions() {
   std::vector<AudioSessionFacts> sessions;
-  ComRef<IMMDeviceEnumerator> devices;
-  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                              __uuidof(IMMDeviceEnumerator), devices.putVoid()))) {
-    return sessions;
+  ComPtr<IMMDeviceEnumerator> devices;
+  if (HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                        __uuidof(IMMDeviceEnumerator), devices.putVoid());
+      FAILED(result)) {
+    throw std::runtime_error(comFailure("Making the audio device enumerator", result));
   }
   // Every device each time: outputs come and go (a headset plugged in).
-  ComRef<IMMDeviceCollection> outputs;
-  if (FAILED(devices->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, outputs.put()))) {
-    return sessions;
+  ComPtr<IMMDeviceCollection> outputs;
+  if (HRESULT result = devices->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, outputs.put());
+      FAILED(result)) {
+    throw std::runtime_error(comFailure("Listing the audio outputs", result));
   }
   UINT count = 0;
-  if (FAILED(outputs->GetCount(&count))) return sessions;
+  if (HRESULT result = outputs->GetCount(&count); FAILED(result)) {
+    throw std::runtime_error(comFailure("Counting the audio outputs", result));
+  }
   for (UINT i = 0; i < count; ++i) {
-    ComRef<IMMDevice> device;
-    if (SUCCEEDED(outputs->Item(i, device.put())) && device)
-      addSessionsOf(*device.operator->(), sessions);
+    ComPtr<IMMDevice> device;
+    if (SUCCEEDED(outputs->Item(i, device.put())) && device) addSessionsOf(*device.get(), sessions);
   }
   return sessions;
 }
@@ -196,6 +162,12 @@ void Win32MediaPresence::run(std::stop_token stop) {
   nameThisThread(L"media-watch");
   const ComApartment apartment;
   std::unique_lock lock(mutex_);
+  // One line when the sessions cannot be listed, one when they can again, not one a second.
+  bool failing = false;
+  const auto failed = [&failing](const std::string& why) {
+    if (!failing) platformLog(LogLevel::Warning, "Media playing cannot be heard: " + why);
+    failing = true;
+  };
   while (!stop.stop_requested()) {
     if (!changed_.wait(lock, stop, [&] { return wanted_; })) break;
     lock.unlock();
@@ -205,8 +177,14 @@ void Win32MediaPresence::run(std::stop_token stop) {
       for (const AudioSessionFacts& session : list_()) {
         heard = heard || sessionIsHeard(session, ownProcessId_);
       }
+      if (failing) platformLog(LogLevel::Info, "Media playing can be heard again");
+      failing = false;
+    } catch (const std::exception& error) {
+      heard = false;
+      failed(error.what());
     } catch (...) {
       heard = false;
+      failed("an unexpected failure");
     }
     const Clock::time_point at = now_();
     lock.lock();

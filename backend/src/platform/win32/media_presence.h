@@ -38,8 +38,9 @@ inline constexpr float kSilentSessionPeak = 0.001F;
 // this one's, nor Windows' own sounds), running, unmuted, and above silence.
 bool sessionIsHeard(const AudioSessionFacts& session, std::uint32_t ownProcessId);
 
-// The sessions of every active output device; empty when Core Audio cannot
-// say. Plain COM: the calling thread must have joined the multithreaded
+// The sessions of every active output device. Throws, with the reason, when
+// the outputs cannot be listed; an output whose sessions cannot be asked is
+// passed over. Plain COM: the calling thread must have joined the multithreaded
 // apartment.
 std::vector<AudioSessionFacts> listAudioSessions();
 
