@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.loudness.lufs != b.loudness.lufs || a.loudness.truePeak != b.loudness.truePeak) {
       std::abort();
     }
-    // Whatever was read gives a gain that can be played.
+    // Whatever was read gives a gain that can be played, and heard: no record
+    // brings a sound 40 dB below the level of the others.
     const float gain = bonko::evenGain(a.loudness, -16.0);
-    if (!std::isfinite(gain) || gain < 0.0F) std::abort();
+    if (!std::isfinite(gain) || gain < 0.01F) std::abort();
   }
   return 0;
 }

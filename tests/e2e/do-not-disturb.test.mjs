@@ -216,6 +216,21 @@ test('a notification server that leaves in Do Not Disturb leaves it off, said on
   assert.equal(lines.length, 1, logText());
 });
 
+// A bus that dies and stays away can tell nothing more: the Do Not Disturb it
+// last carried ends with it, or the nags would stay held until it came back.
+test('a session bus gone while in Do Not Disturb leaves it off, said once in the log', { timeout: 60_000 }, async () => {
+  await movePointer(session.display, 250, 250);
+  notifications = await serveNotifications(session.bus.address, { inhibited: true });
+  await waitForQuiet('dnd', 'the reading to say Do Not Disturb');
+  const from = Date.now();
+  await session.bus.crash();
+  await waitForQuiet(null, 'Do Not Disturb to end with the bus');
+  await waitFor(async () => (await nagsSince(spy, from)).length > 0, { what: 'a nag with the bus gone' });
+  const lines = logText().match(/session bus is gone while in Do Not Disturb/g) ?? [];
+  assert.equal(lines.length, 1, logText());
+  await session.bus.startAgain();
+});
+
 // Last: it takes the session bus away. What the old bus's services said is
 // forgotten with it, and the new bus's are heard.
 test('after the session bus restarts, a notification server on the new one is heard', { timeout: 60_000 }, async () => {

@@ -150,3 +150,29 @@ test('damaged records: one line in the log, and every sound measured again', { t
   await waitFor(() => readFileSync(records, 'utf8').includes(files.quiet), { what: 'the records written again' });
   assert.match(readFileSync(records, 'utf8'), /\nend \d+\n$/);
 });
+
+test('a well-formed record no measurement could give silences nothing', { timeout: 120_000 }, async () => {
+  const records = join(session.homeDirs.XDG_DATA_HOME, 'bonko', 'loudness.txt');
+  const logFile = join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log');
+  await waitFor(() => existsSync(records) && readFileSync(records, 'utf8').includes('/bonkooo.mp3'), { what: 'the default sound recorded' });
+  assert.equal((await bonko.stop()).code, 0);
+  const damagedBefore = readFileSync(logFile, 'utf8').split('\n').filter((line) => line.includes('loudness records') && line.includes('damaged')).length;
+  // The default sound's own record, whole and with its stamp true, but far below
+  // the gate: believed, it would set every sound's level 170 dB down.
+  const lines = readFileSync(records, 'utf8').split('\n');
+  const at = lines.findIndex((line) => line.endsWith('/bonkooo.mp3'));
+  const fields = lines[at].split(' ');
+  fields[2] = '-190';
+  lines[at] = fields.join(' ');
+  writeFileSync(records, lines.join('\n'));
+
+  bonko = await startDashboard(session);
+  await openSettings(bonko.page);
+  await setEvenLoudness(true);
+  const standard = await recordPlay('bonkooo.mp3');
+  const loud = await recordPlay(files.loud);
+  assert.ok(Math.abs(loud.lufs - standard.lufs) <= 1, `${loud.lufs} LUFS, the default at ${standard.lufs}`);
+  assert.ok(standard.lufs > -40, `the default sound at ${standard.lufs} LUFS`);
+  const damagedAfter = readFileSync(logFile, 'utf8').split('\n').filter((line) => line.includes('loudness records') && line.includes('damaged')).length;
+  assert.equal(damagedAfter, damagedBefore + 1);
+});

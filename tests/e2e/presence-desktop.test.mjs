@@ -4,6 +4,8 @@
 // wake from sleep (logind). Doubles of them sit on the private session bus and on
 // a private bus in the system bus's place; one program, one environment.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startEnvironment } from './harness/environment.mjs';
 import { GNOME_INHIBIT_IDLE, startPresenceServices } from './harness/presence-services.mjs';
@@ -220,6 +222,25 @@ test('a service that quits leaves nothing held; one that comes back is heard aga
     await release();
     await expectCountingFrom(releasedAt, `the end of the hold by ${name}`);
   }
+});
+
+// A bus that dies and stays away can tell nothing more: a screen saver it last
+// said was active must not hold the idle time until it comes back.
+test('a session bus gone while its screen saver is active holds nothing, said once in the log', async () => {
+  await waitForIdleAtLeast(bonko, 3);
+  await services.setScreenSaverActive('freedesktop', true);
+  await waitForIdleAtMost(bonko, 0, { what: 'the screen saver to hold the idle time at 0' });
+  const goneAt = Date.now();
+  await session.bus.crash();
+  await expectCountingFrom(goneAt, 'the session bus went away');
+  const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
+  assert.equal((log.match(/session bus is gone while its services kept Bonko quiet/g) ?? []).length, 1, log);
+  services.stop();
+  await session.bus.startAgain();
+  services = await startPresenceServices({
+    sessionBusAddress: session.bus.address,
+    systemBusAddress: session.systemBus.address,
+  });
 });
 
 // Last: it takes the session bus away. Qt's own connection would be dead for

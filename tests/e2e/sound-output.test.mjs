@@ -219,3 +219,22 @@ test('a chosen output is used while it is there, the default meanwhile, and the 
   await waitFor(async () => (await status()).output === 'System default', { timeoutMs: 10_000, what: 'the default again' });
   await session.pulse.pactl('unload-module', again.stdout.trim());
 });
+
+// The volume lives on the stream, and the stream on the server: a server that
+// restarts must not bring the next sound back at full volume, nor lose it.
+test('after the sound server restarts the next sound plays, at the volume chosen', { timeout: 120_000 }, async (t) => {
+  await quiet();
+  await setVolumeAndHearPreview(50);
+  const before = await toneLoudness();
+  await quiet();
+  await recorder.stop(); // its server is going away
+  recorder = null;
+  await session.pulse.restart();
+  recorder = await startRecorder(session);
+  const afterRestart = await toneLoudness();
+  await quiet();
+  const change = decibels(afterRestart / before);
+  t.diagnostic(`after the restart ${change.toFixed(2)} dB from before it`);
+  assert.ok(Math.abs(change) <= 0.5, `after the restart the tone is ${change.toFixed(2)} dB from before it`);
+  assert.equal((await status()).volume, 50);
+});

@@ -46,13 +46,7 @@ std::optional<LoudnessRecord> parseLine(std::string_view line) {
       !readNumber(line, record.loudness.lufs) || !readNumber(line, record.loudness.truePeak)) {
     return std::nullopt;
   }
-  // A loudness of minus infinity is a silent file; anything else that is not a
-  // plain number was never written here.
-  const double lufs = record.loudness.lufs;
-  if (std::isnan(lufs) || lufs == std::numeric_limits<double>::infinity()) return std::nullopt;
-  if (!std::isfinite(record.loudness.truePeak) || record.loudness.truePeak < 0.0) {
-    return std::nullopt;
-  }
+  if (!measurable(record.loudness)) return std::nullopt;
   if (!recordablePath(line)) return std::nullopt;
   record.file = std::string(line);
   return record;
@@ -60,13 +54,21 @@ std::optional<LoudnessRecord> parseLine(std::string_view line) {
 
 }  // namespace
 
+bool measurable(const Loudness& sound) {
+  const bool peakPossible = sound.truePeak >= 0.0 && sound.truePeak <= kHighestTruePeak;
+  const bool silent = sound.lufs == -std::numeric_limits<double>::infinity();
+  return peakPossible && (silent || (sound.lufs >= kQuietestLufs && sound.lufs <= kLoudestLufs));
+}
+
 std::optional<double> targetLufs(const Loudness& reference) {
-  if (!std::isfinite(reference.lufs)) return std::nullopt;
+  if (!std::isfinite(reference.lufs) || !measurable(reference)) return std::nullopt;
   return reference.lufs + std::min(0.0, headroomDb(reference));
 }
 
 float evenGain(const Loudness& sound, double target) {
-  if (!std::isfinite(sound.lufs) || !std::isfinite(target) || !(sound.truePeak > 0.0)) {
+  const bool targetPossible = target >= kQuietestLufs && target <= kLoudestLufs;
+  if (!std::isfinite(sound.lufs) || !measurable(sound) || !targetPossible ||
+      !(sound.truePeak > 0.0)) {
     return 1.0F;
   }
   const double gainDb = std::min({target - sound.lufs, headroomDb(sound), kMostGainDb});

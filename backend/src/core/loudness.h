@@ -29,8 +29,19 @@ std::optional<double> targetLufs(const Loudness& reference);
 // no sound measured here needs as much; only a record made up elsewhere could ask.
 inline constexpr double kMostGainDb = 60.0;
 
+// What a measurement can say: a loudness between the gate (-70 LUFS, give or take
+// the rounding of the blocks' mean) and a little above a full-scale square wave
+// (+3 LUFS), or silence, with a true peak no decoder reaches far beyond full
+// scale. Anything else came from a damaged or hand-made record, and trusting it
+// could bring a nag down to nothing.
+inline constexpr double kQuietestLufs = -71.0;
+inline constexpr double kLoudestLufs = 10.0;
+inline constexpr double kHighestTruePeak = 10.0;  // +20 dBTP
+bool measurable(const Loudness& sound);
+
 // The factor that brings `sound` to `target` LUFS, never letting its true peak
-// pass the ceiling; 1 for a silent sound (nothing to bring anywhere).
+// pass the ceiling; 1 for a silent sound (nothing to bring anywhere) and for one
+// or a target that no measurement gives.
 float evenGain(const Loudness& sound, double target);
 
 // What tells a file from the same file changed: its size and modification time

@@ -1,5 +1,8 @@
 #include "core/working_hours.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace bonko {
 
 bool withinWorkingHours(const WorkingHours& hours, LocalMoment now) {
@@ -20,6 +23,7 @@ bool outsideWorkingHours(const std::optional<WorkingHours>& hours, LocalMoment n
 }
 
 std::string workingHoursStartText(const WorkingHours& hours) {
+  if (std::ranges::none_of(hours.days, std::identity{})) return {};
   const int minute = ((hours.fromMinute % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
   const std::string hh = std::to_string(minute / 60);
   const std::string mm = std::to_string(minute % 60);

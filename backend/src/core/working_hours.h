@@ -32,7 +32,8 @@ struct WorkingHours {
 // are all seen at the next question without anything remembered in between.
 bool withinWorkingHours(const WorkingHours& hours, LocalMoment now);
 
-// "09:00": the moment the hours begin, as the dashboard says when they return.
+// "09:00": the moment the hours begin, as the dashboard says when they return;
+// empty where no day is ticked, as they then never return.
 std::string workingHoursStartText(const WorkingHours& hours);
 
 // Whether hours that are set keep Bonko quiet at `now`; without hours (nullopt),

@@ -28,8 +28,8 @@ TEST_P(EvenGain, BringsTheSoundToTheTargetBelowTheCeiling) {
   const GainCase& c = GetParam();
   const float gain = evenGain(c.sound, c.target);
   EXPECT_NEAR(dbOf(gain), c.gainDb, 1e-4);
-  // Whatever the gain, the sound's true peak ends at or below the ceiling.
-  if (c.sound.truePeak > 0.0) {
+  // Whatever the gain, a measured sound's true peak ends at or below the ceiling.
+  if (c.sound.truePeak > 0.0 && measurable(c.sound) && measurable({c.target, 0.0})) {
     EXPECT_LE(dbOf(c.sound.truePeak * gain), kTruePeakCeilingDb + 1e-4);
   }
 }
@@ -49,9 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         GainCase{"SilenceIsLeftAlone", {kSilent, 0.0}, -16.0, 0.0},
         // Only a record made up elsewhere holds such sounds.
         GainCase{"ALoudnessWithoutAPeakIsLeftAlone", {-40.0, 0.0}, -16.0, 0.0},
-        GainCase{"RaisedAtMostSixtyDecibels", {-1526.0, 1e-300}, -16.0, 60.0},
-        GainCase{"LoweredAsFarAsItTakes", {200.0, 1.0}, -16.0, -216.0},
-        GainCase{"NoTargetLeavesItAlone", {-20.0, 0.5}, kSilent, 0.0}),
+        GainCase{"RaisedUpFromTheGate", {-70.0, linearOf(-60.0)}, -16.0, 54.0},
+        GainCase{"LoweredFromTheLoudestMeasurable", {10.0, 1.0}, -16.0, -26.0},
+        GainCase{"NoTargetLeavesItAlone", {-20.0, 0.5}, kSilent, 0.0},
+        // No measurement says these: a damaged record must not silence a sound.
+        GainCase{"ALoudnessBelowTheGateIsLeftAlone", {-1526.0, 1e-300}, -16.0, 0.0},
+        GainCase{"ALoudnessAboveAnySoundIsLeftAlone", {200.0, 1.0}, -16.0, 0.0},
+        GainCase{"APeakFarAboveFullScaleIsLeftAlone", {-16.0, 1e300}, -20.0, 0.0},
+        GainCase{"ATargetBelowTheGateLeavesItAlone", {-16.0, 0.5}, -190.0, 0.0},
+        GainCase{"ATargetAboveAnySoundLeavesItAlone", {-16.0, 0.01}, 150.0, 0.0}),
     [](const auto& info) { return info.param.name; });
 
 struct TargetCase {
@@ -78,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TargetCase{"PeakBelowTheCeiling", {-16.1, linearOf(-1.4)}, -16.1},
                     TargetCase{"PeakAtTheCeiling", {-16.0, linearOf(-1.0)}, -16.0},
                     TargetCase{"PeakAboveTheCeiling", {-12.0, linearOf(0.5)}, -13.5},
-                    TargetCase{"SilentReference", {kSilent, 0.0}, std::nullopt}),
+                    TargetCase{"SilentReference", {kSilent, 0.0}, std::nullopt},
+                    TargetCase{"ReferenceBelowTheGate", {-190.0, 0.001}, std::nullopt},
+                    TargetCase{"ReferenceAboveAnySound", {90.0, 0.5}, std::nullopt},
+                    TargetCase{"ReferencePeakBeyondReach", {-16.0, 1e6}, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST(LoudnessRecords, ReadBackAsWritten) {
@@ -138,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NaNLoudness", "bonko-loudness 1\n10 20 nan 0.5 /a.wav\nend 1\n"},
         DamagedCase{"InfinitePeak", "bonko-loudness 1\n10 20 -16 inf /a.wav\nend 1\n"},
         DamagedCase{"NegativePeak", "bonko-loudness 1\n10 20 -16 -0.5 /a.wav\nend 1\n"},
+        DamagedCase{"LoudnessBelowTheGate", "bonko-loudness 1\n10 20 -190 0.5 /a.wav\nend 1\n"},
+        DamagedCase{"LoudnessAboveAnySound", "bonko-loudness 1\n10 20 200 0.5 /a.wav\nend 1\n"},
+        DamagedCase{"PeakBeyondReach", "bonko-loudness 1\n10 20 -16 1e300 /a.wav\nend 1\n"},
         DamagedCase{"NoPath", "bonko-loudness 1\n10 20 -16.5 0.5 \nend 1\n"},
         DamagedCase{"MissingField", "bonko-loudness 1\n10 -16.5 0.5\nend 1\n"},
         DamagedCase{"DoubleSpace", "bonko-loudness 1\n10  20 -16.5 0.5 /a.wav\nend 1\n"}),

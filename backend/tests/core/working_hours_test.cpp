@@ -94,8 +94,10 @@ TEST(WorkingHours, AClockSetBackOrForwardIsTakenAsItComes) {
 
 TEST(WorkingHours, TheStartAsTheDashboardSaysIt) {
   EXPECT_EQ(workingHoursStartText(kOfficeWeek), "09:00");
-  EXPECT_EQ(workingHoursStartText(hours({}, at(0), at(1))), "00:00");
-  EXPECT_EQ(workingHoursStartText(hours({}, at(23, 5), at(1))), "23:05");
+  EXPECT_EQ(workingHoursStartText(hours({kMonday}, at(0), at(1))), "00:00");
+  EXPECT_EQ(workingHoursStartText(hours({kSunday}, at(23, 5), at(1))), "23:05");
+  // With no day ticked they never begin: no moment is promised.
+  EXPECT_EQ(workingHoursStartText(hours({}, at(9), at(17))), "");
 }
 
 }  // namespace

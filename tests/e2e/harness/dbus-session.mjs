@@ -40,11 +40,17 @@ export async function startPrivateBus(root, { type, socketName }) {
     process: null,
     stop: () => handle.process.stop(),
     async restart() {
+      await handle.crash();
+      await start();
+    },
+    // Kills the daemon as `restart()` does and leaves the address without one
+    // until `startAgain()`.
+    async crash() {
       await handle.process.stop({ signal: 'SIGKILL' });
       // A killed daemon leaves its socket behind, and the new one would not bind.
       rmSync(socketPath, { force: true });
-      await start();
     },
+    startAgain: () => start(),
   };
   async function start() {
     handle.process = startProcess('dbus-daemon', [`--config-file=${configPath}`, '--nofork', '--nopidfile', '--print-address=1'], {

@@ -63,6 +63,21 @@ class ChildLines {
 
   pid_t process() const { return child_; }
 
+  // Whether the child has been stopped (SIGSTOP, a debugger): it then says
+  // nothing more, and its output never ends either. Told once per stop.
+  bool stopped() {
+    if (child_ < 0) return false;
+    int status = 0;
+    pid_t done = 0;
+    do {
+      done = ::waitpid(child_, &status, WNOHANG | WUNTRACED);
+    } while (done < 0 && errno == EINTR);
+    if (done != child_) return false;
+    if (WIFSTOPPED(status)) return true;
+    child_ = -1;  // ended and reaped here; its output's end still reports it
+    return false;
+  }
+
  private:
   ChildLines(pid_t child, int readEnd, Line line, Ended ended)
       : child_(child),
@@ -154,6 +169,17 @@ GsettingsBooleanWatch::GsettingsBooleanWatch(std::string schema, std::string key
 
 GsettingsBooleanWatch::~GsettingsBooleanWatch() = default;
 
+std::optional<bool> GsettingsBooleanWatch::value() {
+  if (monitor_ && monitor_->stopped()) {
+    // What it last printed may long be out of date, and would be kept for good.
+    qCWarning(lcSettings, "GSettings' monitor of %s %s was stopped; starting another",
+              schema_.c_str(), key_.c_str());
+    monitor_.reset();
+    if (!restart_.isActive()) scheduleRestart();
+  }
+  return value_;
+}
+
 pid_t GsettingsBooleanWatch::monitorProcess() const { return monitor_ ? monitor_->process() : -1; }
 
 void GsettingsBooleanWatch::start() {
@@ -163,9 +189,16 @@ void GsettingsBooleanWatch::start() {
       {options_.tool, "monitor", schema_, key_},
       [this](const std::string& line) { monitorLine(line); }, [this] { monitorEnded(); });
   if (!monitor_) {
-    qCInfo(lcSettings, "No %s tool to follow %s %s with", options_.tool.c_str(), schema_.c_str(),
-           key_.c_str());
+    if (everRead_) {
+      // Gone since: nothing will be heard again, and the value kept would hold.
+      qCWarning(lcSettings, "No %s tool to follow %s %s with any more; it is forgotten",
+                options_.tool.c_str(), schema_.c_str(), key_.c_str());
+    } else {
+      qCInfo(lcSettings, "No %s tool to follow %s %s with", options_.tool.c_str(), schema_.c_str(),
+             key_.c_str());
+    }
     givenUp_ = true;
+    value_.reset();
     return;
   }
   monitorStarted_ = std::chrono::steady_clock::now();

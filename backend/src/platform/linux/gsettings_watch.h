@@ -40,8 +40,9 @@ class GsettingsBooleanWatch {
   GsettingsBooleanWatch& operator=(const GsettingsBooleanWatch&) = delete;
 
   // The value as last heard; nothing before the first read's answer, or where
-  // the setting is not installed.
-  std::optional<bool> value() const { return value_; }
+  // the setting is not installed. Asking also notices a monitor that was
+  // stopped, which ends no output and would keep its last value for good.
+  std::optional<bool> value();
 
   // The monitor's process, -1 while none runs (for tests that end it).
   pid_t monitorProcess() const;

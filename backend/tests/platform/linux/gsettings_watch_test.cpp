@@ -124,6 +124,39 @@ TEST_F(KeyfileSettings, AMonitorThatEndsIsStartedAgainAndReadsAgain) {
   ASSERT_TRUE(spinUntil([&] { return watch.value() == true; }));
 }
 
+TEST_F(KeyfileSettings, AStoppedMonitorIsReplacedAndAChangeMeanwhileHeard) {
+  set(false);
+  GsettingsBooleanWatch watch(kSchema, kKey, {.firstRestart = 10ms, .longestRestart = 1000ms});
+  ASSERT_TRUE(spinUntil([&] { return watch.value() == false; }));
+  const pid_t first = watch.monitorProcess();
+  ASSERT_TRUE(spinUntil([&] { return listening(first); }));
+  ASSERT_EQ(::kill(first, SIGSTOP), 0);
+  set(true);
+  ASSERT_TRUE(spinUntil([&] { return watch.value() == true; }));
+  EXPECT_FALSE(runs(first)) << "the stopped monitor was not ended and reaped";
+  ASSERT_TRUE(spinUntil([&] {
+    const pid_t now = watch.monitorProcess();
+    return now > 0 && now != first && listening(now);
+  }));
+  set(false);
+  ASSERT_TRUE(spinUntil([&] { return watch.value() == false; }));
+}
+
+TEST_F(KeyfileSettings, AToolRemovedMidRunLeavesNoValueBehind) {
+  const std::filesystem::path installed = "/usr/bin/gsettings";
+  if (!std::filesystem::exists(installed)) GTEST_SKIP() << "no " << installed;
+  const auto tool = folder_ / "gsettings";
+  std::filesystem::create_symlink(installed, tool);
+  set(false);
+  GsettingsBooleanWatch watch(
+      kSchema, kKey, {.tool = tool.string(), .firstRestart = 10ms, .longestRestart = 1000ms});
+  ASSERT_TRUE(spinUntil([&] { return watch.value() == false; }));
+  std::filesystem::remove(tool);
+  ASSERT_EQ(::kill(watch.monitorProcess(), SIGKILL), 0);
+  ASSERT_TRUE(spinUntil([&] { return watch.givenUp(); }));
+  EXPECT_EQ(watch.value(), std::nullopt);
+}
+
 TEST_F(KeyfileSettings, GoingItEndsItsMonitor) {
   pid_t monitor = -1;
   {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/linux/dbus/log_category.h"
 #include "platform/linux/dbus/logind_presence.h"
 #include "platform/linux/dbus/presence_flags.h"
 #include "platform/linux/dbus/presence_rules.h"
@@ -90,10 +91,30 @@ class DesktopPresenceSource final : public PresenceSource {
  private:
   void followSessionBus() {
     const QDBusConnection bus = sessionBusNow();
-    if (bus.isConnected() && bus.name() != session_.connection) {
+    if (!bus.isConnected()) {
+      forgetLostSessionBus();
+      return;
+    }
+    if (bus.name() != session_.connection) {
       session_ = SessionWatches{};
       watchSession(bus);
     }
+  }
+
+  // A bus that is gone says nothing more and may not come back: a screen saver
+  // or an inhibitor it last said was on must not hold the away time meanwhile.
+  void forgetLostSessionBus() {
+    bool held = false;
+    for (const auto& flag : session_.announcedInhibitors) held = held || flag->value();
+    for (const auto& saver : session_.screenSavers) held = held || saver->value();
+    if (held) {
+      qCWarning(lcDbus,
+                "The session bus is gone while its services kept Bonko quiet; they are "
+                "forgotten");
+    }
+    const QString lost = session_.connection;
+    session_ = SessionWatches{};
+    session_.connection = lost;
   }
 
   void watchSession(const QDBusConnection& bus) {

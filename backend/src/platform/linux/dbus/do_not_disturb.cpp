@@ -214,10 +214,26 @@ class SessionBusDoNotDisturb final : public DoNotDisturbSource {
  private:
   void follow() {
     const QDBusConnection bus = sessionBusNow();
-    if (!bus.isConnected() || bus.name() == connection_) return;
+    if (!bus.isConnected()) {
+      forgetLostBus();
+      return;
+    }
+    if (bus.name() == connection_) return;
     connection_ = bus.name();
     notificationServer_ = makeNotificationServerDoNotDisturb(bus);
     xfconf_ = makeXfconfDoNotDisturb(bus);
+  }
+
+  // A bus that is gone says nothing more, and may not come back: what its
+  // services said last must not keep the nags held meanwhile.
+  void forgetLostBus() {
+    const bool wasOn =
+        (notificationServer_ && notificationServer_->isOn()) || (xfconf_ && xfconf_->isOn());
+    if (wasOn) {
+      qCWarning(lcDbus, "The session bus is gone while in Do Not Disturb; it reads off now");
+    }
+    notificationServer_.reset();
+    xfconf_.reset();
   }
 
   QString connection_;
