@@ -7,32 +7,25 @@
 # The caller removes `$work` itself.
 xvfb_pid=""
 
-# Starts Xvfb on the first display number nobody holds. Another server may take a
-# number between the check and the start, so a server that dies is retried higher up.
+# Starts Xvfb on a display number nobody holds. The server picks the number
+# itself, taking its lock as it does: a number checked here and then handed to
+# it could be taken by another start in between, and a check for its socket
+# would then find the other server's.
 start_xvfb() {
-  local n waited
-  for n in $(seq 90 250); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for waited in $(seq 1 100); do
-      if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-        break
-      fi
-      if [[ -S /tmp/.X11-unix/X$n ]]; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    if [[ -n $xvfb_pid ]]; then
-      kill "$xvfb_pid" 2>/dev/null || true
-      wait "$xvfb_pid" 2>/dev/null || true
-      xvfb_pid=""
-    fi
-  done
+  local number=""
+  mkfifo "$work/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  # Written once the server accepts connections; a server that fails closes it unwritten.
+  read -r -t 20 number <"$work/xvfb.display" || true
+  rm -f "$work/xvfb.display"
+  if [[ $number =~ ^[0-9]+$ ]]; then
+    export DISPLAY=":$number"
+    return 0
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
   echo "could not start Xvfb:" >&2
   cat "$work/xvfb.log" >&2 || true
   return 1

@@ -433,20 +433,44 @@ test('a keyboard walks every view: each stop visible, the focus kept after each 
 test('a nag is said in the live region, not only heard', { timeout: 60_000 }, async () => {
   await startFromDashboard();
   await openSettings();
+  // Every message the region is given from here on: the wait is for one that
+  // was said, not for the one that happens to be shown when it looks, and a
+  // wait that ends without one tells what was said instead.
+  await page.evaluate(() => {
+    const region = document.querySelector('[role="status"]');
+    window.__e2eSaid = [];
+    new window.MutationObserver(() => window.__e2eSaid.push(region.textContent)).observe(region, {
+      childList: true,
+      subtree: true,
+      characterData: true,
+    });
+  });
   // Nobody touches the private X server: its idle time passes 2 s at once.
   await page.getByLabel('Custom', { exact: true }).fill('2');
   await backToDashboard();
   try {
     // However long the X server has gone without input: past a minute on a
     // slow run of the tests before, "Idle for 1 minute 5 seconds".
-    await page.waitForFunction(
-      () =>
-        /^Idle for \d+ (hours?|minutes?|seconds?)( \d+ (minutes?|seconds?))*$/.test(
-          document.querySelector('[role="status"]')?.textContent ?? '',
-        ),
-      null,
-      POLL,
-    );
+    await page
+      .waitForFunction(
+        () =>
+          window.__e2eSaid.some((text) =>
+            /^Idle for \d+ (hours?|minutes?|seconds?)( \d+ (minutes?|seconds?))*$/.test(text),
+          ),
+        null,
+        POLL,
+      )
+      .catch(async (error) => {
+        const shown = await page.evaluate(() => ({
+          said: window.__e2eSaid,
+          idle: document.querySelector('.dashboard__idle-text')?.textContent ?? null,
+          quiet: document.querySelector('.dashboard__quiet')?.textContent ?? null,
+        }));
+        const log = readFileSync(join(session.homeDirs.XDG_STATE_HOME, 'bonko', 'bonko.log'), 'utf8');
+        throw new Error(`no nag said: ${JSON.stringify(shown)}\n${log.split('\n').slice(-40).join('\n')}`, {
+          cause: error,
+        });
+      });
     // As the engine hands it to assistive technology: a polite live status.
     const { nodes } = await cdp.send('Accessibility.getFullAXTree');
     const byId = new Map(nodes.map((node) => [node.nodeId, node]));

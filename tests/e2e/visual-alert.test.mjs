@@ -30,6 +30,9 @@ const nagsPlayed = async (spy) =>
 
 const visualSwitch = (page) => page.getByRole('switch', { name: 'Visual alert' });
 
+/** The idle seconds a nag's notification says, or NaN for another text. */
+const idleSaid = (body) => Number(/^Idle for (\d+) seconds$/.exec(body)?.[1]);
+
 describe('a nag you can see', () => {
   let session;
   let bonko;
@@ -55,7 +58,8 @@ describe('a nag you can see', () => {
     assert.ok(item.icon.length > 0);
     assert.deepEqual(sizes(item.attentionIcon), sizes(item.icon));
     for (const [index, image] of item.attentionIcon.entries()) assert.notEqual(image.digest, item.icon[index].digest);
-    await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
+    // The switch goes on under the three minutes the program starts with, which
+    // no start takes: no nag can come before the first test's own input.
     await openSettings(bonko.page);
     // No visual bell in this session: off until the user turns it on.
     assert.equal(await visualSwitch(bonko.page).getAttribute('aria-checked'), 'false');
@@ -88,23 +92,26 @@ describe('a nag you can see', () => {
   });
 
   test('a nag raises one notification and the tray icon asks for attention', async () => {
+    // The idle period starts here, and only then is the threshold lowered.
     await userInput();
+    await chooseIdlePreset(bonko.page, `${THRESHOLD_S}s`);
     const notify = await service.waitForCall((call) => call.member === 'Notify', {
       what: 'the first nag notification',
       timeoutMs: 60_000,
     });
     assert.equal((await nagsPlayed(spy)).length, 1);
+    // Made at the first poll at or past the threshold: a poll that comes late
+    // (a busy machine) reads a second or more past it, and the body says so.
+    assert.ok(idleSaid(notify.body) >= THRESHOLD_S, notify.body);
     assert.deepEqual(
       {
         summary: notify.summary,
-        body: notify.body,
         replacesId: notify.replacesId,
         expireTimeout: notify.expireTimeout,
         desktopEntry: notify.hints['desktop-entry'],
       },
       {
         summary: 'Bonko',
-        body: `Idle for ${THRESHOLD_S} seconds`,
         replacesId: 0,
         expireTimeout: 0,
         desktopEntry: 'app.bonko.Bonko',
@@ -119,14 +126,18 @@ describe('a nag you can see', () => {
 
   test('a repeat nag replaces the notification rather than adding one', async () => {
     const [first] = service.shown();
-    const second = await service.waitForCall((call) => call.member === 'Notify' && call.body === `Idle for ${2 * THRESHOLD_S} seconds`, {
+    const firstAt = service.calls.findIndex((call) => call.member === 'Notify');
+    const second = await service.waitForCall((call, index) => index > firstAt && call.member === 'Notify', {
       what: 'the repeat nag notification',
       timeoutMs: 30_000,
     });
+    // At a further multiple of the threshold than the first.
+    const step = (body) => Math.floor(idleSaid(body) / THRESHOLD_S);
+    assert.ok(step(second.body) > step(first.body), `${first.body}, then ${second.body}`);
     assert.equal(second.replacesId, first.id);
     assert.deepEqual(
       service.shown().map(({ id, body }) => ({ id, body })),
-      [{ id: first.id, body: `Idle for ${2 * THRESHOLD_S} seconds` }],
+      [{ id: first.id, body: second.body }],
     );
     // Still asking, and not announced again.
     assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');

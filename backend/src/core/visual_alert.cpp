@@ -50,7 +50,11 @@ AlertStep VisualAlert::raise(AlertCause cause) {
 }
 
 AlertStep VisualAlert::awayTimeAnswered(std::uint64_t seconds) {
-  return seconds == 0 ? userBack() : keep();
+  // A single touch right after a nag shows as 0 only to an answer within its
+  // second; the page's next poll, a second after the nag, may read 1.
+  const bool fell = lastAway_ && seconds < *lastAway_;
+  lastAway_ = seconds;
+  return seconds == 0 || fell ? userBack() : keep();
 }
 
 AlertStep VisualAlert::userBack() { return nagOut_ ? withdrawAll() : keep(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace bonko {
@@ -37,7 +38,9 @@ struct AlertStep {
 // The "Visual alert" rules: while the switch is on, every nag and detector sound
 // shows one notification, the newest replacing the one before. A nag also makes the
 // tray ask for attention, and both are withdrawn when the user is back (an away time
-// of 0 after the nag, or a pause, which only the user there can make). A detector
+// of 0 after the nag, or one below the answer before: input came in between, even
+// if no answer fell on its first second; or a pause, which only the user there can
+// make). A detector
 // sounds because someone is at the machine, so its notification stays until the
 // desktop lets it go or a newer one replaces it. Turning the switch off withdraws
 // everything. Main thread only; the caller carries out each step.
@@ -62,6 +65,7 @@ class VisualAlert {
   bool noticeShown_ = false;
   // A nag's notice or attention is out, waiting for the user.
   bool nagOut_ = false;
+  std::optional<std::uint64_t> lastAway_;
 };
 
 }  // namespace bonko

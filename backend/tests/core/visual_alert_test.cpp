@@ -41,6 +41,15 @@ TEST(VisualAlert, ShowsReplacesAndWithdrawsAsTheUserComesAndGoes) {
       {"a nag shows and asks for attention until the user is back",
        {on(), step("nag", nag, Notice::Show, true), step("away", away, Notice::Keep, true),
         step("back", back, Notice::Withdraw, false), step("back", back, Notice::Keep, false)}},
+      {"an away time below the one before is the user back, though none read 0",
+       {on(), step("away", away, Notice::Keep, false), step("nag", nag, Notice::Show, true),
+        step(
+            "away 10", [](VisualAlert& a) { return a.awayTimeAnswered(10); }, Notice::Keep, true),
+        step(
+            "away 1", [](VisualAlert& a) { return a.awayTimeAnswered(1); }, Notice::Withdraw,
+            false),
+        step(
+            "away 2", [](VisualAlert& a) { return a.awayTimeAnswered(2); }, Notice::Keep, false)}},
       {"a repeat nag replaces the notice",
        {on(), step("nag", nag, Notice::Show, true), step("nag", nag, Notice::Show, true),
         step("back", back, Notice::Withdraw, false)}},
