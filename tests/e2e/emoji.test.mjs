@@ -177,11 +177,14 @@ test('the settings view draws every emoji in colour from the page\'s font', { ti
       throw new Error(`${error.message}; drawn with ${JSON.stringify(fonts)}`);
     });
 
-    const box = await placeEmoji(bonko.page, emoji);
     const png = join(shotDir, `emoji-${index}.png`);
-    // Polled: a scroll is drawn a frame or two after it is made.
+    let box;
+    // Polled: a scroll is drawn a frame or two after it is made. The box is
+    // measured again each time, since the view may still be moving into place
+    // (its entrance, a scroll) when first asked.
     const glyph = await waitFor(
       async () => {
+        box = await placeEmoji(bonko.page, emoji);
         const measured = measureGlyph(await captureMainWindow(session.display, png), box);
         return measured.colour > COLOUR_SHARE && measured;
       },
