@@ -171,6 +171,9 @@ describe('on a screen with room for the grown window', () => {
   test('a page loaded again after its renderer died keeps the size', { timeout: 120_000 }, async (t) => {
     const renderers = () => descendantsOf(bonko.pid).filter((stat) => roleOf(stat, bonko.pid) === 'renderer');
     const [lost] = renderers();
+    // Playwright asserts, out of any test's reach, on a late reply from a
+    // renderer that died mid-request: no connection is open when it dies.
+    await bonko.browser.close().catch(() => {});
     process.kill(lost.pid, 'SIGKILL');
     await waitFor(() => renderers().some((stat) => stat.pid !== lost.pid), { what: 'a new renderer' });
     // The debugging connection holds the lost page as crashed for good.

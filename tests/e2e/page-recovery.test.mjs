@@ -26,7 +26,7 @@ before(async () => {
 });
 
 after(async () => {
-  if (page && page !== bonko?.page) await page.context().browser().close().catch(() => {});
+  if (page) await page.context().browser().close().catch(() => {});
   await bonko?.stop();
   await recorder?.stop();
   await session?.stop();
@@ -58,13 +58,21 @@ async function waitForPageBack(oldPid) {
     },
     { timeoutMs: 30_000, what: 'a new renderer' },
   );
-  if (page !== bonko.page) await page.context().browser().close().catch(() => {});
   const browser = await chromium.connectOverCDP(`http://127.0.0.1:${bonko.port}`, { noDefaults: true });
   page = await waitFor(
     () => browser.contexts().flatMap((context) => context.pages()).find((candidate) => candidate.url().startsWith(PAGE_URL_PREFIX)),
     { what: 'the page loaded again' },
   );
   await waitPastSplash(page);
+}
+
+/**
+ * Playwright asserts on a late reply from a renderer that died mid-request
+ * ("Target crashed"), and throws it where no test can catch it; so no
+ * debugging connection is open when a renderer is made to die or hang.
+ */
+async function closeConnection() {
+  await page.context().browser().close().catch(() => {});
 }
 
 async function status() {
@@ -81,6 +89,7 @@ test('a renderer that keeps dying is replaced each time, later and later, and th
   const delays = [];
   for (let death = 1; death <= 4; death += 1) {
     const pid = rendererPid();
+    await closeConnection();
     process.kill(pid, 'SIGKILL');
     const line = await waitForLoss(death, `loss ${death} to be said`);
     delays.push(Number(/in ([\d.]+) s/.exec(line)[1]));
@@ -108,6 +117,7 @@ test('a hung renderer is ended and the page loaded again, in a window the user h
   await waitFor(async () => !(await isMainWindowViewable(session.display)), { what: 'the window hidden' });
   const before = lossLines().length;
   const pid = rendererPid();
+  await closeConnection();
   process.kill(pid, 'SIGSTOP');
   const line = await waitForLoss(before + 1, 'the hang to be found');
   assert.match(line, /stopped answering/);
