@@ -1,5 +1,5 @@
 // The sound server's clients against a private PulseAudio of the test's own: the
-// output, the microphone capture and the call watch, each with the client
+// output, the microphone capture and the call and media watches, each with the client
 // library's loop thread running its callbacks while this thread asks and
 // writes, as the playback, microphone and main threads do. Under
 // ThreadSanitizer (scripts/test-sanitizers.sh) any race with those callbacks
@@ -28,6 +28,7 @@
 #include "audio/pulse_capture_linux.h"
 #include "audio/pulse_output_linux.h"
 #include "platform/linux/pulse/call_presence.h"
+#include "platform/linux/pulse/playing_sound.h"
 #include "scratch_folder.h"
 
 extern char** environ;
@@ -62,6 +63,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
@@ -93,8 +95,7 @@ class PrivateSoundServer : public testing::Test {
     setenv("PULSE_SERVER", ("unix:" + (dir_ / "native").string()).c_str(), 1);
     startServer();
     if (!server_->running()) GTEST_SKIP() << "no pulseaudio to run";
-    ASSERT_TRUE(eventually([] { return openDefaultOutput({}).output != nullptr; }))
-        << "the private sound server never answered";
+    ASSERT_TRUE(answers()) << "the private sound server never answered";
   }
   void TearDown() override {
     server_.reset();
@@ -107,6 +108,10 @@ class PrivateSoundServer : public testing::Test {
         "--log-target=stderr", "--log-level=0", "-F", (dir_ / "server.pa").string()});
   }
   void stopServer() { server_.reset(); }
+  // Whether a client is taken, within the time `eventually` gives.
+  static bool answers() {
+    return eventually([] { return openDefaultOutput({}).output != nullptr; });
+  }
 
   std::unique_ptr<Child> server_;
 
@@ -205,6 +210,53 @@ TEST_F(PrivateSoundServer, TheCallWatchSeesAnotherProgramRecordAndStop) {
   // Switched off, the watch lets go of the server altogether.
   EXPECT_FALSE(calls->current({.quietDuringCalls = false, .quietDuringPresentations = true})
                    .otherAppRecording);
+}
+
+// A watch whose server went away is made anew on the next server, however soon
+// it comes back: the path where a fault would keep the program quiet or silent
+// for good.
+TEST_F(PrivateSoundServer, TheCallWatchFollowsARestartedServer) {
+  std::unique_ptr<PresenceSource> calls = makePulseCallPresenceSource();
+  const PresenceSwitches wanted{.quietDuringCalls = true, .quietDuringPresentations = true};
+  const auto recording = [&] { return calls->current(wanted).otherAppRecording; };
+  {
+    Child recorder({"parecord", "--raw", "/dev/null"});
+    if (!recorder.running()) GTEST_SKIP() << "no parecord to run";
+    ASSERT_TRUE(eventually(recording)) << "another program's recording was not seen";
+    stopServer();
+    EXPECT_TRUE(eventually([&] { return !recording(); })) << "the lost server still records";
+  }
+  startServer();
+  ASSERT_TRUE(answers()) << "the restarted server never answered";
+  Child recorder({"parecord", "--raw", "/dev/null"});
+  EXPECT_TRUE(eventually(recording)) << "the recording on the restarted server was not seen";
+}
+
+TEST_F(PrivateSoundServer, TheMediaWatchHearsAPlayerAndFollowsARestartedServer) {
+  std::unique_ptr<PlayingSound> sound = makePulsePlayingSound();
+  // Noise, far above silence, for as long as the test needs.
+  const std::vector<std::string> noise{"pacat", "--raw", "/dev/urandom"};
+  {
+    Child player(noise);
+    if (!player.running()) GTEST_SKIP() << "no pacat to run";
+    const std::vector<std::int64_t> playing{player.pid()};
+    EXPECT_TRUE(eventually([&] { return sound->audible(playing); })) << "the player was not heard";
+    // Heard for the player that plays it, not for any other that says it plays.
+    const Child other({"sleep", "60"});
+    EXPECT_FALSE(sound->audible({other.pid()}));
+    EXPECT_TRUE(eventually([&] { return sound->audible(playing); }))
+        << "the player was not heard again";
+    stopServer();
+    EXPECT_TRUE(eventually([&] { return !sound->audible(playing); }))
+        << "the lost server is still heard";
+  }
+  startServer();
+  ASSERT_TRUE(answers()) << "the restarted server never answered";
+  Child player(noise);
+  const std::vector<std::int64_t> playing{player.pid()};
+  EXPECT_TRUE(eventually([&] { return sound->audible(playing); }))
+      << "the player on the restarted server was not heard";
+  EXPECT_FALSE(sound->audible({})) << "nothing is heard while no player says it plays";
 }
 
 // What `pactl` prints; empty when it cannot be run.
