@@ -15,6 +15,7 @@
 #include "platform/linux/pulse/media_streams.h"
 #include "platform/linux/pulse/pulse_handles.h"
 #include "platform/linux/pulse/pulse_loop_lock.h"
+#include "platform/linux/pulse/stream_watch.h"
 
 Q_LOGGING_CATEGORY(lcMedia, "bonko.media")
 
@@ -22,11 +23,6 @@ namespace bonko {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A server that is gone or restarting is asked again after this long, however
-// often the page asks meanwhile; so is one that took the connection and never
-// answered.
-constexpr auto kRetryAfter = std::chrono::seconds(5);
 
 // Levels a second from each measured stream: the server sends the peak of each
 // tenth of a second, which is all the rule needs and wakes nobody more often.
@@ -52,11 +48,11 @@ std::vector<std::int64_t> processLineOf(std::int64_t process) {
   return line;
 }
 
-// One connection to the sound server with its loop thread, the playback streams
-// it has heard of and a level meter on each that could count. Everything below
-// `heardAt_` belongs to the loop thread (or to whoever holds the loop's lock);
-// the answer itself is an atomic, so asking never takes the lock.
-class SoundWatch {
+// The playback streams the server has told of, with a level meter on each that
+// could count. Everything below `heardAt_` belongs to the loop thread (or to
+// whoever holds the loop's lock); the answer itself is an atomic, so asking never
+// takes the lock.
+class SoundWatch final : StreamListener<PlaybackStreams> {
  public:
   // Null when the loop cannot run or the connection is refused at once.
   static std::unique_ptr<SoundWatch> start();
@@ -67,8 +63,8 @@ class SoundWatch {
   // Takes the loop's lock: only when the players change.
   void setPlayers(const std::vector<std::int64_t>& players);
   bool audible(Clock::time_point now) const;
-  bool ready() const { return ready_.load(std::memory_order_relaxed); }
-  bool broken() const { return broken_.load(std::memory_order_relaxed); }
+  bool ready() const { return server_.ready(); }
+  bool broken() const { return server_.broken(); }
 
  private:
   SoundWatch() = default;
@@ -95,35 +91,18 @@ class SoundWatch {
     std::uint32_t levelSink = PA_INVALID_INDEX;
   };
 
-  // Runs a callback's body; nothing may leave the loop thread, and a watch that
-  // lost track of the streams is given up and made anew.
-  template <class Body>
-  void guarded(Body body) noexcept {
-    try {
-      body();
-    } catch (...) {
-      broken_.store(true, std::memory_order_relaxed);
-      heardAt_.store(kNever, std::memory_order_relaxed);
-    }
-  }
-  void onReady();
-  void onEvent(pa_subscription_event_type_t type, std::uint32_t index);
-  void heardSink(const pa_sink_info& info);
-  void heardStream(const pa_sink_input_info& info);
-  void heardClient(const pa_client_info& info);
+  void heardDevice(const pa_sink_info& info) override;
+  void deviceGone(std::uint32_t index) override;
+  void heardStream(const pa_sink_input_info& info) override;
+  void streamGone(std::uint32_t index) override;
+  void heardClient(std::uint32_t client, std::int64_t process) override;
+  void lost() noexcept override { heardAt_.store(kNever, std::memory_order_relaxed); }
   void heardLevel(pa_stream* level);
   void review(std::uint32_t index, Stream& stream);
   void reviewAll();
   void openLevel(std::uint32_t index, Stream& stream, std::uint32_t monitor);
   void decide();
 
-  static void onContextState(pa_context* context, void* self);
-  static void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
-                      void* self);
-  static void onSinkInfo(pa_context* context, const pa_sink_info* info, int last, void* self);
-  static void onStreamInfo(pa_context* context, const pa_sink_input_info* info, int last,
-                           void* self);
-  static void onClientInfo(pa_context* context, const pa_client_info* info, int last, void* self);
   static void onLevel(pa_stream* level, std::size_t bytes, void* self);
   static void onLevelState(pa_stream* level, void* self);
 
@@ -135,51 +114,25 @@ class SoundWatch {
   std::unordered_map<std::uint32_t, Stream> streams_;
   // When a stream that counts was last heard above silence.
   std::atomic<Clock::rep> heardAt_{kNever};
-  std::atomic<bool> ready_{false};
-  std::atomic<bool> broken_{false};
-  // Declared last, released first (the destructor makes that explicit): no
+  // Declared last, closed first (the destructor makes that explicit): no
   // callback may outlive the members above.
-  std::unique_ptr<pa_threaded_mainloop, PulseLoopStopper> loop_;
-  std::unique_ptr<pa_context, PulseContextCloser> context_;
+  StreamWatch<PlaybackStreams> server_{*this, "media-watch"};
 };
 
 std::unique_ptr<SoundWatch> SoundWatch::start() {
   std::unique_ptr<SoundWatch> watch(new SoundWatch());
-  watch->loop_.reset(pa_threaded_mainloop_new());
-  if (!watch->loop_) return nullptr;
-  pa_threaded_mainloop_set_name(watch->loop_.get(), "media-watch");
-  if (pa_threaded_mainloop_start(watch->loop_.get()) < 0) return nullptr;
-  bool connecting = false;
-  {
-    const LoopLock lock(watch->loop_.get());
-    watch->context_.reset(
-        pa_context_new(pa_threaded_mainloop_get_api(watch->loop_.get()), "Bonko"));
-    if (watch->context_) {
-      pa_context_set_state_callback(watch->context_.get(), &SoundWatch::onContextState,
-                                    watch.get());
-      // Never spawn a server: while the user's own restarts it would race it.
-      connecting =
-          pa_context_connect(watch->context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-    }
-  }
-  // Given up outside the lock: stopping the loop waits for its thread.
-  if (!connecting) return nullptr;
+  if (!watch->server_.connect()) return nullptr;
   return watch;
 }
 
 SoundWatch::~SoundWatch() {
-  if (!loop_) return;
-  {
-    const LoopLock lock(loop_.get());
-    streams_.clear();
-    context_.reset();
-  }
-  loop_.reset();
+  // The meters are streams on the connection: closed with it, under its lock.
+  server_.close([this] { streams_.clear(); });
 }
 
 void SoundWatch::setPlayers(const std::vector<std::int64_t>& players) {
-  const LoopLock lock(loop_.get());
-  guarded([&] {
+  const LoopLock lock(server_.loop());
+  server_.guarded([&] {
     players_ = players;
     if (ready()) reviewAll();
   });
@@ -193,80 +146,15 @@ bool SoundWatch::audible(Clock::time_point now) const {
   return now - Clock::time_point(Clock::duration(heard)) <= kHeardWithin;
 }
 
-void SoundWatch::onContextState(pa_context* context, void* self) {
-  auto& watch = *static_cast<SoundWatch*>(self);
-  watch.guarded([&] {
-    const pa_context_state_t state = pa_context_get_state(context);
-    if (state == PA_CONTEXT_READY) {
-      watch.onReady();
-    } else if (!PA_CONTEXT_IS_GOOD(state)) {
-      watch.broken_.store(true, std::memory_order_relaxed);
-      watch.heardAt_.store(kNever, std::memory_order_relaxed);
-    }
-  });
-}
-
-void SoundWatch::onReady() {
-  pa_context* context = context_.get();
-  pa_context_set_subscribe_callback(context, &SoundWatch::onEvent, this);
-  // Subscribed before listing: a stream that comes or goes in between is then
-  // heard of either way, and the server answers in the order it was asked.
-  pulseForget(pa_context_subscribe(context,
-                                   static_cast<pa_subscription_mask_t>(
-                                       PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT),
-                                   nullptr, nullptr));
-  pulseForget(pa_context_get_sink_info_list(context, &SoundWatch::onSinkInfo, this));
-  pulseForget(pa_context_get_sink_input_info_list(context, &SoundWatch::onStreamInfo, this));
-  ready_.store(true, std::memory_order_relaxed);
-}
-
-void SoundWatch::onEvent(pa_context* /*context*/, pa_subscription_event_type_t type,
-                         std::uint32_t index, void* self) {
-  auto& watch = *static_cast<SoundWatch*>(self);
-  watch.guarded([&] { watch.onEvent(type, index); });
-}
-
-void SoundWatch::onEvent(pa_subscription_event_type_t type, std::uint32_t index) {
-  const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-  const bool removed = (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
-  pa_context* context = context_.get();
-  if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
-    if (removed) {
-      sinks_.erase(index);
-      reviewAll();
-    } else {
-      pulseForget(pa_context_get_sink_info_by_index(context, index, &SoundWatch::onSinkInfo, this));
-    }
-  } else if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
-    if (removed) {
-      streams_.erase(index);
-      decide();
-    } else {
-      // Corked, muted, moved to another sink: asked again each time.
-      pulseForget(pa_context_get_sink_input_info(context, index, &SoundWatch::onStreamInfo, this));
-    }
-  }
-}
-
-void SoundWatch::onSinkInfo(pa_context* /*context*/, const pa_sink_info* info, int last,
-                            void* self) {
-  // The end of a list, or a sink gone before the answer: nothing to learn.
-  if (last != 0 || !info) return;
-  auto& watch = *static_cast<SoundWatch*>(self);
-  watch.guarded([&] { watch.heardSink(*info); });
-}
-
-void SoundWatch::heardSink(const pa_sink_info& info) {
+void SoundWatch::heardDevice(const pa_sink_info& info) {
   sinks_[info.index] = Sink{.monitor = info.monitor_source,
                             .muted = info.mute != 0 || pa_cvolume_is_muted(&info.volume) != 0};
   reviewAll();
 }
 
-void SoundWatch::onStreamInfo(pa_context* /*context*/, const pa_sink_input_info* info, int last,
-                              void* self) {
-  if (last != 0 || !info) return;
-  auto& watch = *static_cast<SoundWatch*>(self);
-  watch.guarded([&] { watch.heardStream(*info); });
+void SoundWatch::deviceGone(std::uint32_t index) {
+  sinks_.erase(index);
+  reviewAll();
 }
 
 void SoundWatch::heardStream(const pa_sink_input_info& info) {
@@ -281,27 +169,22 @@ void SoundWatch::heardStream(const pa_sink_input_info& info) {
     if (const auto announced = pulseProcessIdIn(info.proplist)) {
       stream.facts.processLine = processLineOf(*announced);
     } else if (info.client != PA_INVALID_INDEX) {
-      pulseForget(
-          pa_context_get_client_info(context_.get(), info.client, &SoundWatch::onClientInfo, this));
+      server_.askClient(info.client);
     }
   }
   review(info.index, stream);
   decide();
 }
 
-void SoundWatch::onClientInfo(pa_context* /*context*/, const pa_client_info* info, int last,
-                              void* self) {
-  if (last != 0 || !info) return;
-  auto& watch = *static_cast<SoundWatch*>(self);
-  watch.guarded([&] { watch.heardClient(*info); });
+void SoundWatch::streamGone(std::uint32_t index) {
+  streams_.erase(index);
+  decide();
 }
 
-void SoundWatch::heardClient(const pa_client_info& info) {
-  const std::optional<std::int64_t> process = pulseProcessIdIn(info.proplist);
-  if (!process) return;
+void SoundWatch::heardClient(std::uint32_t client, std::int64_t process) {
   for (auto& [index, stream] : streams_) {
-    if (stream.client == info.index && stream.facts.processLine.empty()) {
-      stream.facts.processLine = processLineOf(*process);
+    if (stream.client == client && stream.facts.processLine.empty()) {
+      stream.facts.processLine = processLineOf(process);
       review(index, stream);
     }
   }
@@ -335,7 +218,7 @@ void SoundWatch::openLevel(std::uint32_t index, Stream& stream, std::uint32_t mo
   stream.levelSink = PA_INVALID_INDEX;
   const pa_sample_spec spec{.format = PA_SAMPLE_FLOAT32NE, .rate = kLevelsPerSecond, .channels = 1};
   std::unique_ptr<pa_stream, LevelCloser> level(
-      pa_stream_new(context_.get(), "Media level", &spec, nullptr));
+      pa_stream_new(server_.context(), "Media level", &spec, nullptr));
   if (!level) return;
   pa_stream_set_read_callback(level.get(), &SoundWatch::onLevel, this);
   pa_stream_set_state_callback(level.get(), &SoundWatch::onLevelState, this);
@@ -355,7 +238,7 @@ void SoundWatch::openLevel(std::uint32_t index, Stream& stream, std::uint32_t mo
 
 void SoundWatch::onLevel(pa_stream* level, std::size_t /*bytes*/, void* self) {
   auto& watch = *static_cast<SoundWatch*>(self);
-  watch.guarded([&] { watch.heardLevel(level); });
+  watch.server_.guarded([&] { watch.heardLevel(level); });
 }
 
 void SoundWatch::heardLevel(pa_stream* level) {
@@ -387,7 +270,7 @@ void SoundWatch::onLevelState(pa_stream* level, void* self) {
   // The server ends a meter when its stream moves to another sink or goes; the
   // stream's next change opens a new one where it is needed. The library holds
   // its own reference while it calls, so the meter may be released here.
-  watch.guarded([&] {
+  watch.server_.guarded([&] {
     const auto stream = watch.streams_.find(pa_stream_get_monitor_stream(level));
     if (stream == watch.streams_.end() || stream->second.level.get() != level) return;
     stream->second.level.reset();
@@ -411,42 +294,38 @@ class PulsePlayingSound final : public PlayingSound {
   bool audible(const std::vector<std::int64_t>& playingPlayers) override {
     if (playingPlayers.empty()) {
       // Nothing is measured while no player says it plays.
-      watch_.reset();
-      lastAttempt_.reset();
+      watch_.drop();
       told_.clear();
       return false;
     }
     const Clock::time_point now = Clock::now();
-    const bool overdue = lastAttempt_ && now - *lastAttempt_ >= kRetryAfter;
-    if (watch_ && (watch_->broken() || (!watch_->ready() && overdue))) {
+    const KeptWatch<SoundWatch>::Renewal renewal = watch_.keep(now);
+    if (renewal.gaveUp) {
       if (!failing_) qCWarning(lcMedia, "the sound server is out of reach: no media is heard");
       failing_ = true;
-      watch_.reset();
     }
-    if (!watch_ && (!lastAttempt_ || overdue)) {
-      lastAttempt_ = now;
-      watch_ = SoundWatch::start();
+    if (renewal.tried) {
       told_.clear();
-      if (!watch_ && !failing_) {
+      if (!watch_.get() && !failing_) {
         qCWarning(lcMedia, "no connection to the sound server: no media is heard");
         failing_ = true;
       }
     }
-    if (!watch_) return false;
-    if (failing_ && watch_->ready()) {
+    SoundWatch* watch = watch_.get();
+    if (!watch) return false;
+    if (failing_ && watch->ready()) {
       qCInfo(lcMedia, "the sound server is in reach again");
       failing_ = false;
     }
     if (playingPlayers != told_) {
-      watch_->setPlayers(playingPlayers);
+      watch->setPlayers(playingPlayers);
       told_ = playingPlayers;
     }
-    return watch_->audible(now);
+    return watch->audible(now);
   }
 
  private:
-  std::unique_ptr<SoundWatch> watch_;
-  std::optional<Clock::time_point> lastAttempt_;
+  KeptWatch<SoundWatch> watch_;
   std::vector<std::int64_t> told_;
   bool failing_ = false;
 };
