@@ -1,4 +1,4 @@
-import { useId } from "react";
+import { SliderControl } from "./SliderControl";
 import { sensitivityPercent } from "./sensitivityPercent";
 
 export interface SensitivityControlProps {
@@ -7,32 +7,16 @@ export interface SensitivityControlProps {
 }
 
 export function SensitivityControl({ micSensitivity, setMicSensitivity }: SensitivityControlProps) {
-  const sliderId = useId();
-  const noteId = useId();
-  const percent = sensitivityPercent(micSensitivity);
   return (
-    <div className="sensitivity">
-      <div className="sensitivity__heading">
-        <label htmlFor={sliderId}>Sensitivity Threshold</label>
-        <span className="sensitivity__percent">{percent}</span>
-      </div>
-      <input
-        id={sliderId}
-        className="sensitivity__slider"
-        type="range"
-        min={0.01}
-        max={0.99}
-        step={0.01}
-        value={micSensitivity}
-        aria-valuetext={percent}
-        aria-describedby={noteId}
-        onChange={(event) => {
-          setMicSensitivity(Number(event.target.value));
-        }}
-      />
-      <p className="sensitivity__note" id={noteId}>
-        Lower value = hyper-sensitive. Detects desk slaps, claps, or shouting.
-      </p>
-    </div>
+    <SliderControl
+      label="Sensitivity Threshold"
+      min={0.01}
+      max={0.99}
+      step={0.01}
+      value={micSensitivity}
+      valueText={sensitivityPercent(micSensitivity)}
+      onChange={setMicSensitivity}
+      note="Lower value = hyper-sensitive. Detects desk slaps, claps, or shouting."
+    />
   );
 }

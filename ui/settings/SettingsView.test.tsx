@@ -244,6 +244,7 @@ describe("sensitivity", () => {
     const range = slider();
     if (!range) throw new Error("no slider");
     expect([range.min, range.max, range.step]).toStrictEqual(["0.01", "0.99", "0.01"]);
+    expect(screen.getByRole("slider", { description: note })).toBe(range);
     for (const value of ["0.51", "0.52", "0.99"]) fireEvent.change(range, { target: { value } });
     expect(seen.sensitivities).toStrictEqual([0.51, 0.52, 0.99]);
     expect(screen.getByText("1%")).toBeTruthy();
