@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QString>
+#include <QtGlobal>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -212,10 +215,41 @@ TEST_F(PrivateSoundServer, TheCallWatchSeesAnotherProgramRecordAndStop) {
                    .otherAppRecording);
 }
 
+// The call watch's lines while it lives (said on the asking thread).
+class CallLines {
+ public:
+  CallLines() : previous_(qInstallMessageHandler(keep)) { seen_ = &lines; }
+  ~CallLines() {
+    qInstallMessageHandler(previous_);
+    seen_ = nullptr;
+  }
+  CallLines(const CallLines&) = delete;
+  CallLines& operator=(const CallLines&) = delete;
+
+  bool has(std::string_view text) const {
+    for (const auto& line : lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  static void keep(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (seen_ && context.category && std::string_view(context.category) == "bonko.calls") {
+      seen_->push_back(message.toStdString());
+    }
+  }
+  static inline std::vector<std::string>* seen_ = nullptr;
+  QtMessageHandler previous_;
+};
+
 // A watch whose server went away is made anew on the next server, however soon
 // it comes back: the path where a fault would keep the program quiet or silent
-// for good.
+// for good. The log says when calls cannot be heard, and when they can again.
 TEST_F(PrivateSoundServer, TheCallWatchFollowsARestartedServer) {
+  CallLines log;
   std::unique_ptr<PresenceSource> calls = makePulseCallPresenceSource();
   const PresenceSwitches wanted{.quietDuringCalls = true, .quietDuringPresentations = true};
   const auto recording = [&] { return calls->current(wanted).otherAppRecording; };
@@ -223,13 +257,20 @@ TEST_F(PrivateSoundServer, TheCallWatchFollowsARestartedServer) {
     Child recorder({"parecord", "--raw", "/dev/null"});
     if (!recorder.running()) GTEST_SKIP() << "no parecord to run";
     ASSERT_TRUE(eventually(recording)) << "another program's recording was not seen";
+    EXPECT_TRUE(log.lines.empty());
     stopServer();
     EXPECT_TRUE(eventually([&] { return !recording(); })) << "the lost server still records";
+    EXPECT_TRUE(eventually([&] {
+      recording();
+      return log.has("out of reach");
+    })) << "the lost server went unsaid";
   }
   startServer();
   ASSERT_TRUE(answers()) << "the restarted server never answered";
   Child recorder({"parecord", "--raw", "/dev/null"});
   EXPECT_TRUE(eventually(recording)) << "the recording on the restarted server was not seen";
+  EXPECT_TRUE(log.has("in reach again"));
+  EXPECT_EQ(log.lines.size(), 2u) << "said more than once";
 }
 
 TEST_F(PrivateSoundServer, TheMediaWatchHearsAPlayerAndFollowsARestartedServer) {

@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 namespace bonko {
 namespace {
+
+Q_LOGGING_CATEGORY(lcCalls, "bonko.calls")
 
 // The record streams the server has told of, and the answer they make. Everything
 // below `recording_` belongs to the loop thread (or to whoever holds the loop's
@@ -119,13 +122,25 @@ class PulseCallPresence final : public PresenceSource {
       watch_.drop();
       return presence;
     }
-    watch_.keep(std::chrono::steady_clock::now());
-    presence.otherAppRecording = watch_.get() && watch_.get()->recording();
+    const KeptWatch<CallWatch>::Renewal renewal = watch_.keep(std::chrono::steady_clock::now());
+    // Without the server no call can be heard, and the user would be nagged
+    // through one: that must be in the log, once, and its end too.
+    if ((renewal.gaveUp || (renewal.tried && !watch_.get())) && !failing_) {
+      qCWarning(lcCalls, "the sound server is out of reach: no call is heard");
+      failing_ = true;
+    }
+    CallWatch* watch = watch_.get();
+    if (failing_ && watch && watch->ready()) {
+      qCInfo(lcCalls, "the sound server is in reach again");
+      failing_ = false;
+    }
+    presence.otherAppRecording = watch && watch->recording();
     return presence;
   }
 
  private:
   KeptWatch<CallWatch> watch_;
+  bool failing_ = false;
 };
 
 }  // namespace
