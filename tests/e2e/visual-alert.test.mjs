@@ -90,8 +90,9 @@ describe('a nag you can see', () => {
     events
       .filter(({ kind, id, atoms }) => kind === 'state' && id === windowId && atoms.includes(DEMANDS_ATTENTION))
       .map(({ action }) => action);
-  const waitForAttentionRequests = (count, what) =>
-    waitFor(() => attentionRequests().length >= count, { what, timeoutMs: 60_000 });
+  // A nag comes a threshold after input; a withdrawal at the next poll.
+  const waitForAttentionRequests = (count, what, timeoutMs = 60_000) =>
+    waitFor(() => attentionRequests().length >= count, { what, timeoutMs });
   const demandsAttention = async () => (await netWmState(session.display, windowId)).includes(DEMANDS_ATTENTION);
 
   test('the attention image is the icon with a red badge, in the byte order panels read', async () => {
@@ -142,6 +143,7 @@ describe('a nag you can see', () => {
     assert.equal(session.tray.signals('NewAttentionIcon').length, 1);
     assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
     // The window took the focus when it was shown: the user would see it.
+    assert.equal(await bonko.page.evaluate(() => document.hasFocus()), true);
     assert.deepEqual(attentionRequests(), []);
   });
 
@@ -204,7 +206,7 @@ describe('a nag you can see', () => {
       // Input on the other window: the window manager would keep the mark until the
       // window is activated, so the program withdraws it itself.
       await userInput();
-      await waitForAttentionRequests(before + 2, 'the window to withdraw its request');
+      await waitForAttentionRequests(before + 2, 'the window to withdraw its request', 10_000);
       assert.deepEqual(attentionRequests().slice(before), ['add', 'remove']);
       assert.equal(await demandsAttention(), false);
       await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
@@ -212,8 +214,9 @@ describe('a nag you can see', () => {
       await waitForAttentionRequests(before + 3, 'the window to ask again at the next nag');
       assert.ok(await demandsAttention());
       await userInput();
-      await waitForAttentionRequests(before + 4, 'the window to withdraw its second request');
+      await waitForAttentionRequests(before + 4, 'the window to withdraw its second request', 10_000);
       assert.deepEqual(attentionRequests().slice(before), ['add', 'remove', 'add', 'remove']);
+      await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
     } finally {
       await other.stop();
     }
@@ -232,9 +235,10 @@ describe('a nag you can see', () => {
     // Opened again by the user: the program's requests reach the X server in the
     // order it made them, so any it made while closed came before this map.
     await clickTrayIcon(session);
+    const isOurMap = (event, at) => at >= closedAt && event.kind === 'map' && event.id === windowId;
     const mapped = await waitFor(
       () => {
-        const index = windowStates.events().findIndex((event, at) => at >= closedAt && event.kind === 'map' && event.id === windowId);
+        const index = windowStates.events().findIndex(isOurMap);
         return index >= 0 && index;
       },
       { what: 'the window opened again' },
