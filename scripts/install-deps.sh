@@ -29,14 +29,14 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream
   at-spi2-core  # the accessibility bus a screen reader reads the program over (accessibility-tree.test.mjs)
-  gsettings-desktop-schemas  # GNOME's enable-animations, read by the program (reduced-motion.test.mjs)
+  gsettings-desktop-schemas  # GNOME's enable-animations and high-contrast, read by the program (reduced-motion, desktop-contrast tests)
   libsm-dev libice-dev  # the stand-in session manager of the log-out test
   mutter kwin-wayland plasma-wayland-protocols  # the real compositors' idle time test (KWin's fake-input protocol)
   qt6-wayland  # the program as a Wayland client with no X server
   python3-fonttools  # scripts/make-emoji-font.py; it fetches the emoji font's package itself, never installed
   fuse3 libfuse3-dev  # the slow file system that plays a sound from a mount that hangs
   python3-gi  # launching the autostart entry through GLib, as desktops do
-  libglib2.0-bin  # gsettings: the tool the program reads GNOME's settings with (visual bell, animations)
+  libglib2.0-bin  # gsettings: the tool the program reads GNOME's settings with (visual bell, animations, high contrast)
 )
 
 want=("${BUILD_PACKAGES[@]}")

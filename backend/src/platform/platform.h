@@ -63,6 +63,12 @@ bool gpuDrawingAvailable();
 // start, before any thread of the program's own.
 bool desktopAsksForLessMotion();
 
+// Whether the user has asked the desktop for more contrast where the engine
+// would not hear it by itself: the page is then drawn as for
+// `prefers-contrast: more`. Read once, at start, before any thread of the
+// program's own.
+bool desktopAsksForMoreContrast();
+
 // Why the engine's sandbox cannot start for this process, so that the engine
 // must run without it; nothing when it can.
 std::optional<std::string> engineSandboxUnavailable();

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include "core/engine_switches.h"
 #include "platform/platform.h"
 
 namespace bonko {
@@ -68,6 +69,15 @@ EngineEnvironment configureWebEngine(const std::function<void(const std::string&
   // GNOME's and KDE's "no animations" never reach the engine by themselves, and
   // the page's still frames depend on them.
   if (desktopAsksForLessMotion()) flags += " --force-prefers-reduced-motion";
+  // Nor does GNOME's high contrast. The engine's --force-high-contrast would not
+  // do: it imposes the system's few colours over the page's (forced colours) and
+  // leaves `prefers-contrast` without a preference. Blink's own setting says
+  // `more` and nothing else, and the engine applies the switch's settings again
+  // after each change of its preferences, so it holds for the whole run (0 is
+  // `more` in Blink's order of the values).
+  if (desktopAsksForMoreContrast()) {
+    flags = QByteArray::fromStdString(withBlinkSetting(flags.toStdString(), "preferredContrast=0"));
+  }
 
   // The page's script polls once a second and reacts to clicks: the interpreter
   // alone is ample, and leaving out V8's optimising compilers keeps their code and

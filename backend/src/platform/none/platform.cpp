@@ -44,6 +44,9 @@ std::optional<std::string> engineSandboxUnavailable() { return std::nullopt; }
 // No desktop to ask.
 bool desktopAsksForLessMotion() { return false; }
 
+// No desktop to ask.
+bool desktopAsksForMoreContrast() { return false; }
+
 bool xembedTrayPresent() { return false; }
 
 std::string sessionBusConnectionName() { return {}; }

@@ -94,6 +94,10 @@ bool desktopAsksForLessMotion() {
   return animate == FALSE;
 }
 
+// Windows' high-contrast themes reach the engine by themselves, followed while
+// it runs: the page sees them as `forced-colors: active`.
+bool desktopAsksForMoreContrast() { return false; }
+
 // Windows has its own notification area; nothing to look for.
 bool xembedTrayPresent() { return false; }
 
