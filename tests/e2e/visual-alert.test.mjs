@@ -3,7 +3,10 @@
 // the tray item asks for attention (`NeedsAttention`, with the badged image as its
 // attention image, as the stand-in panel reads it on the item's signals); a repeat
 // nag replaces the notification instead of adding one; a panel that restarts
-// meanwhile gets the item still asking; input withdraws both. On an XEmbed tray,
+// meanwhile gets the item still asking; input withdraws both. The window, while it
+// is open but not the active one, asks the window manager for attention too
+// (_NET_WM_STATE_DEMANDS_ATTENTION, carried out by a stand-in, since the private
+// Xvfb has no window manager) until input, and a closed one stays closed. On an XEmbed tray,
 // which knows no status, the docked icon shows the badged image instead. With no notification service the program nags
 // on, with one line in its log. GNOME's visual bell, set in a private key file,
 // turns the switch on by default.
@@ -17,10 +20,12 @@ import { serveNotifications } from './harness/notification-service.mjs';
 import { connectTrayClient } from './harness/tray-client.mjs';
 import { waitFor } from './harness/wait.mjs';
 import { startXembedTray } from './harness/xembed-tray.mjs';
-import { movePointer } from './harness/x11-windows.mjs';
-import { chooseIdlePreset, leaveSettings, openSettings, startDashboard } from './page-session.mjs';
+import { focusWindow, followWindowStates, openWindow } from './harness/window-manager-state.mjs';
+import { mainWindow, movePointer, netWmState, sendCloseRequest } from './harness/x11-windows.mjs';
+import { chooseIdlePreset, clickTrayIcon, leaveSettings, openSettings, startDashboard } from './page-session.mjs';
 
 const THRESHOLD_S = 10;
+const DEMANDS_ATTENTION = '_NET_WM_STATE_DEMANDS_ATTENTION';
 
 const asking = (shown) => shown.status === 'NeedsAttention';
 const notAsking = (shown) => shown.status === 'Active';
@@ -40,6 +45,8 @@ describe('a nag you can see', () => {
   let item;
   let service;
   let spy;
+  let windowStates;
+  let windowId;
   let pointerX = 10;
   // Input the X server counts: the user is back.
   const userInput = async () => {
@@ -50,7 +57,9 @@ describe('a nag you can see', () => {
   before(async () => {
     session = await startEnvironment();
     service = await serveNotifications(session.bus.address);
+    windowStates = await followWindowStates(session.display);
     bonko = await startDashboard(session);
+    windowId = Number((await mainWindow(session.display)).id);
     panel = await connectTrayClient(session.bus.address);
     item = await session.tray.waitForShown(notAsking, { what: 'the item, not asking for attention' });
     // The attention image is there from the start, a different picture of the same sizes.
@@ -72,8 +81,19 @@ describe('a nag you can see', () => {
   after(async () => {
     panel?.close();
     await service?.stop();
+    await windowStates?.stop();
     await session?.stop();
   });
+
+  // The window's requests for attention so far: 'add' or 'remove', in order.
+  const attentionRequests = (events = windowStates.events()) =>
+    events
+      .filter(({ kind, id, atoms }) => kind === 'state' && id === windowId && atoms.includes(DEMANDS_ATTENTION))
+      .map(({ action }) => action);
+  // A nag comes a threshold after input; a withdrawal at the next poll.
+  const waitForAttentionRequests = (count, what, timeoutMs = 60_000) =>
+    waitFor(() => attentionRequests().length >= count, { what, timeoutMs });
+  const demandsAttention = async () => (await netWmState(session.display, windowId)).includes(DEMANDS_ATTENTION);
 
   test('the attention image is the icon with a red badge, in the byte order panels read', async () => {
     const { IconPixmap, AttentionIconPixmap } = await panel.itemProperties(item);
@@ -122,6 +142,9 @@ describe('a nag you can see', () => {
     assert.deepEqual(session.tray.signals('NewStatus'), [['NeedsAttention']]);
     assert.equal(session.tray.signals('NewAttentionIcon').length, 1);
     assert.equal((await panel.itemProperties(item)).Status, 'NeedsAttention');
+    // The window took the focus when it was shown: the user would see it.
+    assert.equal(await bonko.page.evaluate(() => document.hasFocus()), true);
+    assert.deepEqual(attentionRequests(), []);
   });
 
   test('a repeat nag replaces the notification rather than adding one', async () => {
@@ -168,6 +191,60 @@ describe('a nag you can see', () => {
     assert.equal((await panel.itemProperties(item)).Status, 'Active');
     // Only the one.
     assert.equal(service.calls.filter((call) => call.member === 'CloseNotification').length, 1);
+  });
+
+  test('an open window that is not the active one asks for attention until input, at every nag', async () => {
+    const other = await openWindow(session.display);
+    try {
+      await focusWindow(session.display, other.id);
+      await bonko.page.waitForFunction(() => !document.hasFocus(), null, { polling: 100, timeout: 10_000 });
+      const before = attentionRequests().length;
+      await waitForAttentionRequests(before + 1, 'the window to ask for attention at the nag');
+      assert.deepEqual(attentionRequests().slice(before), ['add']);
+      assert.ok(await demandsAttention());
+      await session.tray.waitForShown(asking, { what: 'the item asking for attention', timeoutMs: 5_000 });
+      // Input on the other window: the window manager would keep the mark until the
+      // window is activated, so the program withdraws it itself.
+      await userInput();
+      await waitForAttentionRequests(before + 2, 'the window to withdraw its request', 10_000);
+      assert.deepEqual(attentionRequests().slice(before), ['add', 'remove']);
+      assert.equal(await demandsAttention(), false);
+      await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
+      // Withdrawn, not merely taken off: the next nag asks again.
+      await waitForAttentionRequests(before + 3, 'the window to ask again at the next nag');
+      assert.ok(await demandsAttention());
+      await userInput();
+      await waitForAttentionRequests(before + 4, 'the window to withdraw its second request', 10_000);
+      assert.deepEqual(attentionRequests().slice(before), ['add', 'remove', 'add', 'remove']);
+      await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 5_000 });
+    } finally {
+      await other.stop();
+    }
+  });
+
+  test('a closed window asks for nothing and stays closed', async () => {
+    await sendCloseRequest(session.display, String(windowId));
+    await waitFor(() => windowStates.events().some(({ kind, id }) => kind === 'unmap' && id === windowId), {
+      what: 'the window to close',
+    });
+    const closedAt = windowStates.events().length;
+    await session.tray.waitForShown(asking, { what: 'the item asking at a nag', timeoutMs: 60_000 });
+    await userInput();
+    await session.tray.waitForShown(notAsking, { what: 'the item no longer asking', timeoutMs: 10_000 });
+    assert.equal((await mainWindow(session.display)).viewable, false);
+    // Opened again by the user: the program's requests reach the X server in the
+    // order it made them, so any it made while closed came before this map.
+    await clickTrayIcon(session);
+    const isOurMap = (event, at) => at >= closedAt && event.kind === 'map' && event.id === windowId;
+    const mapped = await waitFor(
+      () => {
+        const index = windowStates.events().findIndex(isOurMap);
+        return index >= 0 && index;
+      },
+      { what: 'the window opened again' },
+    );
+    assert.deepEqual(attentionRequests(windowStates.events().slice(closedAt, mapped)), []);
+    assert.equal(await demandsAttention(), false);
   });
 
   test('a user back while the notification is on its way has it withdrawn once it is known', async () => {

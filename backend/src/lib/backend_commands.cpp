@@ -21,7 +21,7 @@ BackendCommands::BackendCommands(AppHandle app, PresenceInputs presence,
       store_(options.store),
       logAutostart_(std::move(options.logAutostart)),
       desktopPreferences_(std::move(options.desktopPreferences)),
-      alerts_(options.notifier),
+      alerts_(options.notifier, window),
       doNotDisturb_(options.doNotDisturb),
       localNow_(std::move(options.localNow)),
       logQuiet_(std::move(options.logQuiet)) {}

@@ -31,6 +31,7 @@ void VisualAlerts::apply(const AlertStep& step, const AlertText& text) {
   if (step.attention != attention_) {
     attention_ = step.attention;
     if (tray_) tray_->setAttention(attention_);
+    window_.setAttention(attention_);
   }
 }
 

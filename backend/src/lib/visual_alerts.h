@@ -5,16 +5,19 @@
 #include "core/desktop_notifier.h"
 #include "core/tray_control.h"
 #include "core/visual_alert.h"
+#include "core/window_control.h"
 
 namespace bonko {
 
 // Carries out the "Visual alert" rules (`core/visual_alert`) on the desktop's
-// notifications and the tray. Either may be missing (no notifier on this desktop,
+// notifications, the tray and the window, which asks for attention wherever the
+// tray does. The notifier or the tray may be missing (no notifier on this desktop,
 // no tray host yet); the tray that comes later is told whether to ask for
 // attention. Main thread only.
 class VisualAlerts {
  public:
-  explicit VisualAlerts(DesktopNotifier* notifier) : notifier_(notifier) {}
+  VisualAlerts(DesktopNotifier* notifier, WindowControl& window)
+      : notifier_(notifier), window_(window) {}
 
   void attachTray(TrayControl* tray);
   void setEnabled(bool enabled);
@@ -28,6 +31,7 @@ class VisualAlerts {
 
   VisualAlert rules_;
   DesktopNotifier* notifier_;
+  WindowControl& window_;
   TrayControl* tray_ = nullptr;
   bool attention_ = false;
 };

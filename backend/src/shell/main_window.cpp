@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QWindow>
 
 #include "shell/bonko_page.h"
+#include "shell/log_categories.h"
 #include "shell/window_config.h"
 
 namespace bonko {
@@ -72,6 +74,25 @@ void MainWindow::unminimize() {
 void MainWindow::focus() {
   raise();
   activateWindow();
+}
+
+void MainWindow::setAttention(bool wanted) {
+  if (wanted) {
+    // The toolkit leaves out the active window by itself. A minimised window
+    // counts as open: its task bar entry is where the mark shows.
+    if (isVisible()) QApplication::alert(this, 0);
+    return;
+  }
+  // The toolkit withdraws its request only when the window is next activated,
+  // and until then takes every new one for already made. The user may have come
+  // back to another window: the window's own clearing is the one way that both
+  // withdraws the request (the X11 urgency, the flashing on Windows) and lets the
+  // next nag ask again.
+  QWindow* handle = windowHandle();
+  if (!handle || QMetaObject::invokeMethod(handle, "_q_clearAlert") || toldNoWithdrawal_) return;
+  toldNoWithdrawal_ = true;
+  qCWarning(lcShell) << "the window's request for attention cannot be withdrawn with this Qt;"
+                        " it stays until the window is activated";
 }
 
 // The screen it comes up on may be another than the one it was sized for.

@@ -24,6 +24,7 @@ class MainWindow final : public QWebEngineView, public WindowControl {
   void unminimize() override;
   void focus() override;
   void setInterfaceSize(int percent) override;
+  void setAttention(bool wanted) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -36,6 +37,7 @@ class MainWindow final : public QWebEngineView, public WindowControl {
 
   WindowConfig config_;
   int interfaceSize_ = kDesignedInterfaceSize;
+  bool toldNoWithdrawal_ = false;
 };
 
 }  // namespace bonko

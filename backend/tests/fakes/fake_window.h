@@ -15,6 +15,9 @@ class FakeWindow final : public WindowControl {
   void setInterfaceSize(int percent) override {
     requests.push_back("size " + std::to_string(percent));
   }
+  void setAttention(bool wanted) override {
+    requests.push_back(wanted ? "attention" : "no attention");
+  }
 
   std::vector<std::string> requests;
 };

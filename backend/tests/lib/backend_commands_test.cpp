@@ -252,6 +252,7 @@ TEST(BackendCommands, ANagShowsOnTheDesktopUntilTheIdleTimeDrops) {
   call("play_sound", nag);
   EXPECT_TRUE(notifier.calls.empty());
   EXPECT_TRUE(tray.attention.empty());
+  EXPECT_TRUE(f.window.requests.empty());
 
   call(
       "set_feature_config",
@@ -275,7 +276,26 @@ TEST(BackendCommands, ANagShowsOnTheDesktopUntilTheIdleTimeDrops) {
   EXPECT_EQ(notifier.calls.back(), "withdraw");
   EXPECT_EQ(notifier.calls.size(), 5U);
   EXPECT_EQ(tray.attention, (std::vector<bool>{true, false, true, false}));
+  // The window asks whenever the tray does, and stops with it.
+  EXPECT_EQ(f.window.requests,
+            (std::vector<std::string>{"attention", "no attention", "attention", "no attention"}));
   std::filesystem::remove_all(dir);
+}
+
+// The window is there before any tray host, and a panel may never come.
+TEST(BackendCommands, TheWindowAsksForAttentionWithNoTray) {
+  Fixture f;
+  auto commands = f.commands({180'000, 0});
+  ASSERT_TRUE(dispatchCommand("main", "set_feature_config",
+                              R"({"micEnabled":false,"micSensitivity":0.5,"usbEnabled":false,)"
+                              R"("sounds":[],"visualAlert":true})",
+                              commands)
+                  .ok);
+  commands.idleTime();
+  ASSERT_EQ(commands.nagPlayed(), std::nullopt);
+  EXPECT_EQ(f.window.requests, (std::vector<std::string>{"attention"}));
+  commands.idleTime();
+  EXPECT_EQ(f.window.requests, (std::vector<std::string>{"attention", "no attention"}));
 }
 
 std::optional<std::string> requestAnswer(CommandHandlers& commands, const std::string& operation,

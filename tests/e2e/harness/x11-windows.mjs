@@ -71,6 +71,13 @@ export async function isMainWindowViewable(display, title = 'Bonko') {
   return (await mainWindow(display, title))?.viewable === true;
 }
 
+// The atoms of the window's _NET_WM_STATE, as whoever plays the window manager set them.
+export async function netWmState(display, id) {
+  const text = await mustRun('xprop', ['-id', String(id), '_NET_WM_STATE'], display);
+  const [, atoms] = /=\s*(.*)$/m.exec(text) ?? [];
+  return (atoms ?? '').split(',').map((atom) => atom.trim()).filter(Boolean);
+}
+
 export async function sendCloseRequest(display, id) {
   await mustRun(systemPython, [join(harnessDir, 'send-close-request.py'), display, id], display);
 }
