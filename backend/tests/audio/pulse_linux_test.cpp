@@ -11,8 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QString>
-#include <QtGlobal>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,12 +22,12 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "audio/pulse_capture_linux.h"
 #include "audio/pulse_output_linux.h"
+#include "log_lines.h"
 #include "platform/linux/pulse/call_presence.h"
 #include "platform/linux/pulse/playing_sound.h"
 #include "scratch_folder.h"
@@ -215,41 +213,11 @@ TEST_F(PrivateSoundServer, TheCallWatchSeesAnotherProgramRecordAndStop) {
                    .otherAppRecording);
 }
 
-// The call watch's lines while it lives (said on the asking thread).
-class CallLines {
- public:
-  CallLines() : previous_(qInstallMessageHandler(keep)) { seen_ = &lines; }
-  ~CallLines() {
-    qInstallMessageHandler(previous_);
-    seen_ = nullptr;
-  }
-  CallLines(const CallLines&) = delete;
-  CallLines& operator=(const CallLines&) = delete;
-
-  bool has(std::string_view text) const {
-    for (const auto& line : lines) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  static void keep(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    if (seen_ && context.category && std::string_view(context.category) == "bonko.calls") {
-      seen_->push_back(message.toStdString());
-    }
-  }
-  static inline std::vector<std::string>* seen_ = nullptr;
-  QtMessageHandler previous_;
-};
-
 // A watch whose server went away is made anew on the next server, however soon
 // it comes back: the path where a fault would keep the program quiet or silent
 // for good. The log says when calls cannot be heard, and when they can again.
 TEST_F(PrivateSoundServer, TheCallWatchFollowsARestartedServer) {
-  CallLines log;
+  LogLines log("bonko.calls", LogLines::Levels::All);
   std::unique_ptr<PresenceSource> calls = makePulseCallPresenceSource();
   const PresenceSwitches wanted{.quietDuringCalls = true, .quietDuringPresentations = true};
   const auto recording = [&] { return calls->current(wanted).otherAppRecording; };

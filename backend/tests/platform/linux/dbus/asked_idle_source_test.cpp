@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "log_lines.h"
 #include "platform/linux/dbus/idle_source.h"
 #include "platform/linux/dbus/private_bus.h"
 
@@ -171,32 +172,8 @@ TEST_F(AskedIdleSourceTest, ARefusalIsNoAnswerAndNothingToWaitFor) {
   EXPECT_FALSE(source_->answerComing());
 }
 
-// The idle sources' warnings while it lives.
-class IdleWarnings {
- public:
-  IdleWarnings() : previous_(qInstallMessageHandler(keep)) { seen_ = &lines; }
-  ~IdleWarnings() {
-    qInstallMessageHandler(previous_);
-    seen_ = nullptr;
-  }
-  IdleWarnings(const IdleWarnings&) = delete;
-  IdleWarnings& operator=(const IdleWarnings&) = delete;
-
-  std::vector<std::string> lines;
-
- private:
-  static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (seen_ && type == QtWarningMsg && context.category &&
-        std::string_view(context.category) == "bonko.idle") {
-      seen_->push_back(message.toStdString());
-    }
-  }
-  static inline std::vector<std::string>* seen_ = nullptr;
-  QtMessageHandler previous_;
-};
-
 TEST_F(AskedIdleSourceTest, AMonitorThatFallsSilentIsCountedOnAndSaidOnce) {
-  IdleWarnings warnings;
+  LogLines warnings("bonko.idle");
   EXPECT_EQ(poll(), std::nullopt);
   ASSERT_TRUE(spinUntil([&] { return monitor_.held() == 1; }));
   monitor_.answer(1000);

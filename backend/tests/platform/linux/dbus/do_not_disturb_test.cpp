@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_lines.h"
 #include "platform/linux/dbus/private_bus.h"
 
 namespace bonko {
@@ -96,30 +97,6 @@ const Desktop kXfconf{
         },
 };
 
-// The warnings of `bonko.dbus` while it lives.
-class DbusWarnings {
- public:
-  DbusWarnings() : previous_(qInstallMessageHandler(keep)) { seen_ = &lines; }
-  ~DbusWarnings() {
-    qInstallMessageHandler(previous_);
-    seen_ = nullptr;
-  }
-  DbusWarnings(const DbusWarnings&) = delete;
-  DbusWarnings& operator=(const DbusWarnings&) = delete;
-
-  std::vector<std::string> lines;
-
- private:
-  static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (seen_ && type == QtWarningMsg && context.category &&
-        std::string_view(context.category) == "bonko.dbus") {
-      seen_->push_back(message.toStdString());
-    }
-  }
-  static inline std::vector<std::string>* seen_ = nullptr;
-  QtMessageHandler previous_;
-};
-
 struct DesktopCase {
   const char* name;
   const Desktop* desktop;
@@ -190,7 +167,7 @@ TEST_P(DoNotDisturbOnBus, AServiceLeavingWhileOnReadsOffAndSaysSoOnce) {
   double_.on = true;
   appear();
   ASSERT_TRUE(becomes(true));
-  DbusWarnings warnings;
+  LogLines warnings("bonko.dbus");
   leave();
   ASSERT_TRUE(becomes(false));
   ASSERT_EQ(warnings.lines.size(), 1U);
